@@ -1,0 +1,259 @@
+// The whole library is this one unit, so that a static link pulling in any
+// primitive also pulls in the start-up and exit hooks.
+#include "vxlib.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int _vexa_l1[VXLIB_TIMER_SLOTS];
+int _vexa_l2[VXLIB_TIMER_SLOTS];
+int _vexa_h[VXLIB_TIMER_SLOTS];
+int _vexa_m[VXLIB_TIMER_SLOTS];
+int _vexa_s[VXLIB_TIMER_SLOTS];
+int _vexa_us[VXLIB_TIMER_SLOTS];
+int _vexa_idx;
+int _vexa_unrecorded;
+struct timeval _vexa_start;
+struct timeval _vexa_end;
+
+namespace {
+
+int read_status(int scanned) {
+    if (scanned == 1) return VXLIB_READ_OK;
+    return scanned == EOF ? VXLIB_READ_END : VXLIB_READ_MISMATCH;
+}
+
+int saturate_to_int(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int read_item(int *value) { return try_getint(value); }
+int read_item(float *value) { return try_getfloat(value); }
+
+// Every element gets its own read, and a failed one keeps its old value.
+template <typename T>
+int read_counted(T *array) {
+    int count = 0;
+    try_getint(&count);
+    for (int i = 0; i < count; ++i) read_item(&array[i]);
+    return count;
+}
+
+template <typename T>
+int try_read_counted(T *array, int capacity, int *count, int *stored) {
+    *count = 0;
+    *stored = 0;
+    int status = try_getint(count);
+    if (status != VXLIB_READ_OK) return status;
+    if (*count > capacity) return VXLIB_READ_TOO_MANY;
+    for (int i = 0; i < *count; ++i) {
+        status = read_item(&array[i]);
+        if (status != VXLIB_READ_OK) return status;
+        ++*stored;
+    }
+    return VXLIB_READ_OK;
+}
+
+// A length of time split into hours, minutes, seconds and microseconds.
+// The fields are wide so that carrying never overflows.
+struct Span {
+    long long hours, minutes, seconds, micros;
+};
+
+Span load_slot(int slot) {
+    return {_vexa_h[slot], _vexa_m[slot], _vexa_s[slot], _vexa_us[slot]};
+}
+
+void store_slot(int slot, Span span) {
+    _vexa_h[slot] = saturate_to_int(span.hours);
+    _vexa_m[slot] = static_cast<int>(span.minutes);
+    _vexa_s[slot] = static_cast<int>(span.seconds);
+    _vexa_us[slot] = static_cast<int>(span.micros);
+}
+
+// Carries whole units upward with truncating division, so that a negative
+// length gives fields that are all zero or negative; hours are unbounded.
+Span normalised(Span span) {
+    span.seconds += span.micros / 1000000;
+    span.micros %= 1000000;
+    span.minutes += span.seconds / 60;
+    span.seconds %= 60;
+    span.hours += span.minutes / 60;
+    span.minutes %= 60;
+    return span;
+}
+
+long long elapsed_micros(const timeval &from, const timeval &to) {
+    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000000 +
+           (static_cast<long long>(to.tv_usec) - from.tv_usec);
+}
+
+bool is_slot(int index) { return index >= 0 && index < VXLIB_TIMER_SLOTS; }
+
+void add_slot_to_total(int slot) {
+    Span total = load_slot(0);
+    Span part = load_slot(slot);
+    store_slot(0, normalised({total.hours + part.hours, total.minutes + part.minutes,
+                              total.seconds + part.seconds, total.micros + part.micros}));
+}
+
+void write_interval_line(int slot) {
+    std::fprintf(stderr, "Timer@%04d-%04d: %dH-%dM-%dS-%dus\n", _vexa_l1[slot],
+                 _vexa_l2[slot], _vexa_h[slot], _vexa_m[slot], _vexa_s[slot],
+                 _vexa_us[slot]);
+}
+
+void write_report() {
+    for (int i = 1; i < _vexa_idx && is_slot(i); ++i) {
+        write_interval_line(i);
+        add_slot_to_total(i);
+    }
+    if (_vexa_unrecorded > 0)
+        std::fprintf(stderr, "Timer: %d intervals not recorded, the table holds %d\n",
+                     _vexa_unrecorded, VXLIB_TIMER_SLOTS - 1);
+    std::fprintf(stderr, "TOTAL: %dH-%dM-%dS-%dus\n", _vexa_h[0], _vexa_m[0], _vexa_s[0],
+                 _vexa_us[0]);
+}
+
+// Output that cannot be written must not end in a successful exit status.
+void write_out_standard_output() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    const int error = errno;
+    std::fprintf(stderr, "vxlib: cannot write standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    std::_Exit(1);
+}
+
+}  // namespace
+
+extern "C" {
+
+int try_getint(int *value) {
+    // Read wide so that text beyond the int range saturates instead of wrapping.
+    long long wide = 0;
+    const int status = read_status(std::scanf("%lld", &wide));
+    if (status == VXLIB_READ_OK) *value = saturate_to_int(wide);
+    return status;
+}
+
+int try_getch(int *value) {
+    char byte = 0;
+    const int status = read_status(std::scanf("%c", &byte));
+    if (status == VXLIB_READ_OK) *value = static_cast<unsigned char>(byte);
+    return status;
+}
+
+int try_getfloat(float *value) {
+    float read = 0.0f;
+    const int status = read_status(std::scanf("%a", &read));
+    if (status == VXLIB_READ_OK) *value = read;
+    return status;
+}
+
+int try_getarray(int *array, int capacity, int *count, int *stored) {
+    return try_read_counted(array, capacity, count, stored);
+}
+
+int try_getfarray(float *array, int capacity, int *count, int *stored) {
+    return try_read_counted(array, capacity, count, stored);
+}
+
+void read_word(char *buffer, int size) {
+    if (size <= 0) return;
+    buffer[0] = '\0';
+    if (size == 1) return;
+    char format[16];
+    std::snprintf(format, sizeof format, "%%%ds", size - 1);
+    if (std::scanf(format, buffer) != 1) buffer[0] = '\0';
+}
+
+int getint(void) {
+    int value = 0;
+    try_getint(&value);
+    return value;
+}
+
+int getch(void) {
+    int value = 0;
+    try_getch(&value);
+    return value;
+}
+
+float getfloat(void) {
+    float value = 0.0f;
+    try_getfloat(&value);
+    return value;
+}
+
+int getarray(int *array) { return read_counted(array); }
+
+int getfarray(float *array) { return read_counted(array); }
+
+void putint(int value) { std::printf("%d", value); }
+
+void putch(int code) { std::putchar(code); }
+
+void putfloat(float value) { std::printf("%a", static_cast<double>(value)); }
+
+void putarray(int count, const int *array) {
+    std::printf("%d:", count);
+    for (int i = 0; i < count; ++i) std::printf(" %d", array[i]);
+    std::putchar('\n');
+}
+
+void putfarray(int count, const float *array) {
+    std::printf("%d:", count);
+    for (int i = 0; i < count; ++i) std::printf(" %a", static_cast<double>(array[i]));
+    std::putchar('\n');
+}
+
+void putf(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stdout, format, arguments);
+    va_end(arguments);
+}
+
+void _vexa_starttime(int line) {
+    if (is_slot(_vexa_idx)) _vexa_l1[_vexa_idx] = line;
+    gettimeofday(&_vexa_start, nullptr);
+}
+
+void _vexa_stoptime(int line) {
+    gettimeofday(&_vexa_end, nullptr);
+    const int slot = _vexa_idx;
+    if (slot < 1 || !is_slot(slot)) {
+        if (_vexa_unrecorded < INT_MAX) ++_vexa_unrecorded;
+        return;
+    }
+    _vexa_l2[slot] = line;
+    Span span = load_slot(slot);
+    span.micros += elapsed_micros(_vexa_start, _vexa_end);
+    store_slot(slot, normalised(span));
+    ++_vexa_idx;
+}
+
+__attribute__((constructor)) void before_main(void) {
+    for (int i = 0; i < VXLIB_TIMER_SLOTS; ++i) {
+        _vexa_h[i] = 0;
+        _vexa_m[i] = 0;
+        _vexa_s[i] = 0;
+        _vexa_us[i] = 0;
+    }
+    _vexa_idx = 1;
+    _vexa_unrecorded = 0;
+}
+
+__attribute__((destructor)) void after_main(void) {
+    write_report();
+    write_out_standard_output();
+}
+
+}  // extern "C"

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "driver.hpp"
+
+namespace {
+
+using vxtest::run_driver;
+
+struct ReadCase {
+    const char *operations;
+    std::string input;
+    const char *expected;  // what the driver prints of the values read
+};
+
+void expect_reads(const std::vector<ReadCase> &cases) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.operations) + " on \"" + c.input + "\"");
+        const auto result = run_driver(c.operations, c.input);
+        EXPECT_EQ(result.out, c.expected);
+        EXPECT_EQ(result.err, vxtest::kEmptyReport);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST(GetInt, ReadsDecimalAndLeavesTheRestUnread) {
+    expect_reads({
+        {"getint getch", "  42\n", "42\n10\n"},
+        {"getint", "-7", "-7\n"},
+        {"getint", "+7", "7\n"},
+        {"getint", "010", "10\n"},
+        {"getint rest", "0x1A", "0\nrest[x1A]\n"},
+        {"getint getint", "1\n\t 2", "1\n2\n"},
+    });
+}
+
+TEST(GetInt, SaturatesOutsideTheIntRange) {
+    expect_reads({
+        {"getint", "2147483647", "2147483647\n"},
+        {"getint", "-2147483648", "-2147483648\n"},
+        {"getint", "2147483648", "2147483647\n"},
+        {"getint", "99999999999", "2147483647\n"},
+        {"getint", "-99999999999", "-2147483648\n"},
+        {"getint", "999999999999999999999999999", "2147483647\n"},
+        {"getint", "-999999999999999999999999999", "-2147483648\n"},
+    });
+}
+
+TEST(GetInt, GivesZeroWhenNothingIsStored) {
+    expect_reads({
+        {"getint rest", "abc", "0\nrest[abc]\n"},
+        {"getint", "", "0\n"},
+        {"getint", "   \n", "0\n"},
+    });
+}
+
+TEST(GetCh, ReadsOneByteWithoutSkippingWhiteSpace) {
+    expect_reads({
+        {"getch getch", "A\n", "65\n10\n"},
+        {"getch", " ", "32\n"},
+        {"getch", "\xE9", "233\n"},
+        {"getch", "\xFF", "255\n"},
+        {"getch", std::string(1, '\0'), "0\n"},
+        {"getint getch", "12\nx", "12\n10\n"},
+        {"getch", "", "0\n"},
+    });
+}
+
+TEST(GetFloat, ReadsEveryFloatingForm) {
+    expect_reads({
+        {"getfloat", "0x1.8p1", "40400000\n"},
+        {"getfloat", "3", "40400000\n"},
+        {"getfloat", ".5", "3f000000\n"},
+        {"getfloat", "  -2.75e0", "c0300000\n"},
+        {"getfloat", "0X1P-149", "00000001\n"},
+        {"getfloat", "-0", "80000000\n"},
+        {"getfloat", "-inf", "ff800000\n"},
+        {"getfloat", "INFINITY", "7f800000\n"},
+        {"getfloat", "NaN", "7fc00000\n"},
+        {"getfloat", "1e39", "7f800000\n"},
+        // Rounded once to single precision: through double, 1 + 2^-24 +
+        // 10^-36 would first become the tie 1 + 2^-24 and then round to 1.0.
+        {"getfloat", "1.000000059604644775390625000000000001", "3f800001\n"},
+        {"getfloat", "0.1", "3dcccccd\n"},
+    });
+}
+
+TEST(GetFloat, GivesZeroWhenNothingIsStored) {
+    expect_reads({
+        {"getfloat rest", "x1", "00000000\nrest[x1]\n"},
+        {"getfloat", "", "00000000\n"},
+    });
+}
+
+TEST(GetArray, ReadsTheCountThenEachElement) {
+    expect_reads({
+        {"getarray", "3 10 20 30\n", "3: 10 20 30 103 104 105 106 107\n"},
+        {"getarray", "3\n10\n20\n30\n", "3: 10 20 30 103 104 105 106 107\n"},
+        {"getarray", "0", "0: 100 101 102 103 104 105 106 107\n"},
+        {"getarray rest", "-2 5", "-2: 100 101 102 103 104 105 106 107\nrest[ 5]\n"},
+        {"getarray", "2 99999999999 -1", "2: 2147483647 -1 102 103 104 105 106 107\n"},
+    });
+}
+
+TEST(GetArray, KeepsElementsWhoseReadFails) {
+    expect_reads({
+        {"getarray", "3 1 2", "3: 1 2 102 103 104 105 106 107\n"},
+        {"getarray rest", "3: 1 2 3\n", "3: 100 101 102 103 104 105 106 107\nrest[: 1 2 3\n]\n"},
+        {"getarray", "x 1 2", "0: 100 101 102 103 104 105 106 107\n"},
+        {"getarray", "", "0: 100 101 102 103 104 105 106 107\n"},
+    });
+}
+
+TEST(GetFArray, ReadsFloatsInAnyForm) {
+    expect_reads({
+        {"getfarray", "2 0x1p+0 2.5",
+         "2: 3f800000 40200000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+        {"getfarray", "2 inf\n  nan 7",
+         "2: 7f800000 7fc00000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+        {"getfarray", "3 1", "3: 3f800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+    });
+}
+
+TEST(TryReaders, ReportWhyNothingWasStored) {
+    // Status 0 read, 1 end of input, 2 text that does not match; the value
+    // starts at -1 and is written only when read.
+    expect_reads({
+        {"try_getint", "12", "0 12\n"},
+        {"try_getint", "", "1 -1\n"},
+        {"try_getint", " \n ", "1 -1\n"},
+        {"try_getint rest", "x", "2 -1\nrest[x]\n"},
+        {"try_getint", "-99999999999", "0 -2147483648\n"},
+        {"try_getch", "\xE9", "0 233\n"},
+        {"try_getch", "", "1 -1\n"},
+        {"try_getfloat", "0x1p-1", "0 3f000000\n"},
+        {"try_getfloat", "", "1 bf800000\n"},
+        {"try_getfloat", "zz", "2 bf800000\n"},
+    });
+}
+
+TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead) {
+    // Printed: status, count, stored, then the eight elements.
+    expect_reads({
+        {"try_getarray 8", "3 1 2 3", "0 3 3: 1 2 3 103 104 105 106 107\n"},
+        {"try_getarray 8", "-3", "0 -3 0: 100 101 102 103 104 105 106 107\n"},
+        {"try_getarray 8", "", "1 0 0: 100 101 102 103 104 105 106 107\n"},
+        {"try_getarray 8", "q", "2 0 0: 100 101 102 103 104 105 106 107\n"},
+        {"try_getarray 8", "3 1 2", "1 3 2: 1 2 102 103 104 105 106 107\n"},
+        {"try_getarray 8 read_word 8", "3 1 x 3", "2 3 1: 1 101 102 103 104 105 106 107\nword[x]\n"},
+        {"try_getfarray 8", "2 1 0x1.4p+3",
+         "0 2 2: 3f800000 41200000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+    });
+}
+
+TEST(TryArrayReaders, RefuseACountAboveTheCapacityBeforeReadingAnElement) {
+    expect_reads({
+        {"try_getarray 2 rest", "3 1 2 3", "3 3 0: 100 101 102 103 104 105 106 107\nrest[ 1 2 3]\n"},
+        {"try_getarray 2", "2 1 2", "0 2 2: 1 2 102 103 104 105 106 107\n"},
+        {"try_getfarray 0", "1 5",
+         "3 1 0: bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+    });
+}
+
+TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
+    expect_reads({
+        {"read_word 8", "  hello world", "word[hello]\n"},
+        {"read_word 4 rest", "abcdefg", "word[abc]\nrest[defg]\n"},
+        {"read_word 8", " \n", "word[]\n"},
+        {"read_word 1 rest", "ab", "word[]\nrest[ab]\n"},
+    });
+}
+
+// Every text putfloat writes for a non-NaN value reads back as the same
+// bits, signed zeros and subnormals included.
+TEST(GetFloat, ReadsBackWhatPutFloatWrites) {
+    const std::vector<std::string> bits = {
+        "00000000", "80000000", "00000001", "80000001", "007fffff", "00800000",
+        "3f800000", "3f800001", "3dcccccd", "c0300000", "7f7fffff", "ff7fffff",
+        "7f800000", "ff800000", "40490fdb", "4fc90dbf",
+    };
+    std::string writes, reads, expected;
+    for (const auto &b : bits) {
+        writes += " putfloat " + b + " putch 10";
+        reads += " getfloat";
+        expected += b + "\n";
+    }
+    const auto written = run_driver(writes);
+    ASSERT_EQ(written.status, 0);
+    const auto read = run_driver(reads, written.out);
+    EXPECT_EQ(read.out, expected) << "text read:\n" << written.out;
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Installs the built project into a scratch prefix, then builds a user's C
+# and C++ programs against it: by pkg-config with the plain C driver, and
+# by find_package from a CMake project of their own.
+# Usage: install_test.sh BUILD_DIR WORK_DIR CC CXX GENERATOR [FLAGS]
+set -eu
+build=$1 work=$2 cc=$3 cxx=$4 generator=$5 flags=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in bin/condcalc include/vxlib.h; do
+  test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
+done
+libdir=$(dirname "$(find "$prefix" -name libvxlib.a)")
+test -f "$libdir/cmake/vxlib/vxlib-config.cmake"
+
+expect() {  # expect NAME EXPECTED_OUT ACTUAL_OUT EXPECTED_ERR ACTUAL_ERR
+  [ "$2" = "$3" ] || { echo "$1: stdout [$3], expected [$2]"; exit 1; }
+  [ "$4" = "$5" ] || { echo "$1: stderr [$5], expected [$4]"; exit 1; }
+}
+
+# pkg-config and the plain C driver: no C++ runtime is needed.
+PKG_CONFIG_PATH=$libdir/pkgconfig
+export PKG_CONFIG_PATH
+"$cc" -std=c99 -Wall -Wextra -pedantic -Werror $flags "$here/consumer/consumer.c" \
+  $(pkg-config --cflags --libs vxlib) -o "$work/by_pkg_config"
+out=$(printf '2 3 4\n' | "$work/by_pkg_config" 2>"$work/err")
+expect by_pkg_config "2: 3 4
+sum 7" "$out" "Timer@0006-0009: 0H-0M-0S-0us
+TOTAL: 0H-0M-0S-0us" "$(sed 's/: [0-9-]*H.*/: 0H-0M-0S-0us/' "$work/err")"
+
+# find_package from a user's CMake project.
+cmake -S "$here/consumer" -B "$work/consumer" -G "$generator" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+out=$(printf '1 0x1p-1 9\n' | "$work/consumer/consumer_cxx" 2>"$work/err")
+expect consumer_cxx "1: 0x1p-1
+9" "$out" "TOTAL: 0H-0M-0S-0us" "$(cat "$work/err")"
+out=$(printf '2 5 6' | "$work/consumer/consumer_c" 2>/dev/null)
+expect consumer_c "2: 5 6
+sum 11" "$out" "" ""
+echo "install test passed"

@@ -1,0 +1,84 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace vxtest {
+namespace {
+
+class TempFile {
+public:
+    TempFile() {
+        const char *dir = std::getenv("TMPDIR");
+        path_ = std::string(dir != nullptr ? dir : "/tmp") + "/vxtest-XXXXXX";
+        fd_ = mkstemp(path_.data());
+        if (fd_ < 0) throw std::runtime_error("cannot create a temporary file");
+    }
+    ~TempFile() {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    int fd() const { return fd_; }
+    std::string contents() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void write_all(const std::string &text) const {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+void connect_stdout(Output output, int out_fd, int err_fd) {
+    switch (output) {
+    case Output::separate: dup2(out_fd, 1); break;
+    case Output::merged: dup2(err_fd, 1); break;
+    case Output::full: dup2(open("/dev/full", O_WRONLY), 1); break;
+    case Output::closed: close(1); break;
+    }
+}
+
+[[noreturn]] void exec_child(const std::string &program, const std::vector<std::string> &args,
+                             const std::optional<std::string> &input, int in_fd, Output output,
+                             int out_fd, int err_fd) {
+    if (input) dup2(in_fd, 0); else close(0);
+    dup2(err_fd, 2);
+    connect_stdout(output, out_fd, err_fd);
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const auto &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
+                          const std::optional<std::string> &input, Output output) {
+    TempFile in, out, err;
+    in.write_all(input.value_or(""));
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot fork");
+    if (pid == 0) exec_child(program, args, input, in.fd(), output, out.fd(), err.fd());
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                              : 128 + WTERMSIG(wait_status);
+    return {out.contents(), err.contents(), status};
+}
+
+}  // namespace vxtest

@@ -1,0 +1,29 @@
+// Runs a program as a separate process, so that tests see exactly what a
+// user sees: the bytes of both streams, their order, and the exit status.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+enum class Output {
+    separate,  // standard output and standard error captured apart
+    merged,    // both streams into one file, in the order they arrive
+    full,      // standard output is /dev/full
+    closed,    // standard output is closed
+};
+
+struct ProcessResult {
+    std::string out;  // empty when merged: everything is in err
+    std::string err;
+    int status;       // the exit status, or 128 plus the signal number
+};
+
+// Input nullopt runs the program with standard input closed.
+ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
+                          const std::optional<std::string> &input,
+                          Output output = Output::separate);
+
+}  // namespace vxtest

@@ -1,0 +1,156 @@
+/* A C program linked with vxlib that runs the operations named on its
+ * command line, in order, so that tests can watch the library from outside:
+ * its standard output, its standard error and its exit status.  It is
+ * linked by the C compiler driver alone, which proves that the library needs
+ * no C++ runtime.
+ *
+ * It supplies its own gettimeofday, which the library's timers then reach:
+ * the clock stands still until a "clock" operation sets it. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "vxlib.h"
+
+#define ARRAY_ROOM 8
+
+static struct timeval fake_now;
+static int clock_fails;
+
+int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
+    (void)tz;
+    if (clock_fails) return -1;
+    *tv = fake_now;
+    return 0;
+}
+
+static float float_from_bits(uint32_t bits) {
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+static uint32_t bits_of(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+static long number(const char *text) { return strtol(text, NULL, 0); }
+
+static void show_ints(const int *array) {
+    for (int i = 0; i < ARRAY_ROOM; ++i) printf(" %d", array[i]);
+    printf("\n");
+}
+
+static void show_floats(const float *array) {
+    for (int i = 0; i < ARRAY_ROOM; ++i) printf(" %08x", (unsigned)bits_of(array[i]));
+    printf("\n");
+}
+
+static void fill(int *ints, float *floats) {
+    for (int i = 0; i < ARRAY_ROOM; ++i) {
+        ints[i] = 100 + i;
+        floats[i] = -1.0f;
+    }
+}
+
+/* Prints whatever standard input still holds, in brackets. */
+static void show_rest(void) {
+    int c;
+    printf("rest[");
+    while ((c = getchar()) != EOF) putchar(c);
+    printf("]\n");
+}
+
+/* Runs the operation at argv[i]; returns how many arguments it used. */
+static int run(char **argv, int i) {
+    const char *op = argv[i];
+    int ints[ARRAY_ROOM];
+    float floats[ARRAY_ROOM];
+    fill(ints, floats);
+    if (!strcmp(op, "getint")) { printf("%d\n", getint()); return 1; }
+    if (!strcmp(op, "getch")) { printf("%d\n", getch()); return 1; }
+    if (!strcmp(op, "getfloat")) { printf("%08x\n", (unsigned)bits_of(getfloat())); return 1; }
+    if (!strcmp(op, "getarray")) { printf("%d:", getarray(ints)); show_ints(ints); return 1; }
+    if (!strcmp(op, "getfarray")) { printf("%d:", getfarray(floats)); show_floats(floats); return 1; }
+    if (!strcmp(op, "try_getint")) {
+        int value = -1;
+        int status = try_getint(&value);
+        printf("%d %d\n", status, value);
+        return 1;
+    }
+    if (!strcmp(op, "try_getch")) {
+        int value = -1;
+        int status = try_getch(&value);
+        printf("%d %d\n", status, value);
+        return 1;
+    }
+    if (!strcmp(op, "try_getfloat")) {
+        float value = -1.0f;
+        int status = try_getfloat(&value);
+        printf("%d %08x\n", status, (unsigned)bits_of(value));
+        return 1;
+    }
+    if (!strcmp(op, "try_getarray") || !strcmp(op, "try_getfarray")) {
+        int count = -1, stored = -1, status;
+        int is_float = !strcmp(op, "try_getfarray");
+        int capacity = (int)number(argv[i + 1]);
+        status = is_float ? try_getfarray(floats, capacity, &count, &stored)
+                          : try_getarray(ints, capacity, &count, &stored);
+        printf("%d %d %d:", status, count, stored);
+        if (is_float) show_floats(floats); else show_ints(ints);
+        return 2;
+    }
+    if (!strcmp(op, "read_word")) {
+        char word[8];
+        read_word(word, (int)number(argv[i + 1]));
+        printf("word[%s]\n", word);
+        return 2;
+    }
+    if (!strcmp(op, "rest")) { show_rest(); return 1; }
+    if (!strcmp(op, "putint")) { putint((int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "putch")) { putch((int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "putfloat")) {
+        putfloat(float_from_bits((uint32_t)strtoul(argv[i + 1], NULL, 16)));
+        return 2;
+    }
+    if (!strcmp(op, "putarray") || !strcmp(op, "putfarray")) {
+        int count = (int)number(argv[i + 1]);
+        int given = count > 0 ? count : 0;
+        for (int k = 0; k < given; ++k) {
+            ints[k] = (int)number(argv[i + 2 + k]);
+            floats[k] = float_from_bits((uint32_t)strtoul(argv[i + 2 + k], NULL, 16));
+        }
+        if (op[3] == 'f') putfarray(count, given ? floats : NULL);
+        else putarray(count, given ? ints : NULL);
+        return 2 + given;
+    }
+    if (!strcmp(op, "putf-count")) { putf("%d:", (int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "putf-plain")) { putf("plain"); return 1; }
+    if (!strcmp(op, "clock")) {
+        fake_now.tv_sec = number(argv[i + 1]);
+        fake_now.tv_usec = number(argv[i + 2]);
+        return 3;
+    }
+    if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }
+    if (!strcmp(op, "start")) { _vexa_starttime((int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "stop")) { _vexa_stoptime((int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "stops")) {
+        for (long k = number(argv[i + 1]); k > 0; --k) _vexa_stoptime(0);
+        return 2;
+    }
+    if (!strcmp(op, "close-stdout")) { close(1); return 1; }
+    if (!strcmp(op, "exit")) exit((int)number(argv[i + 1]));
+    if (!strcmp(op, "_exit")) _exit((int)number(argv[i + 1]));
+    fprintf(stderr, "vxdriver: unknown operation %s\n", op);
+    exit(99);
+}
+
+int main(int argc, char **argv) {
+    for (int i = 1; i < argc;) i += run(argv, i);
+    return 0;
+}
