@@ -1,7 +1,10 @@
-# Runs each program as a user would, so that its standard output, standard
-# error and exit status show on the terminal.
-foreach(program IN ITEMS CONDCALC)
-  message(STATUS "${${program}}")
-  execute_process(COMMAND ${${program}} RESULT_VARIABLE status)
-  message(STATUS "exit status ${status}")
-endforeach()
+# Runs each program on its input and shows its two streams and its exit
+# status apart, since a terminal would interleave them.
+function(run_program program input)
+  execute_process(COMMAND ${program} INPUT_FILE ${input}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  message("== ${program} < ${input}\n-- standard output:\n${out}\n-- standard error:\n${err}-- exit status: ${status}\n")
+endfunction()
+
+run_program(${CONDCALC} /dev/null)
+run_program(${FLOATCALC} ${FLOATCALC_INPUT})

@@ -13,3 +13,15 @@ function(vxlib_target_options target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor>
     $<$<BOOL:${VXLIB_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()
+
+# The library and the programs need no C++ runtime, so that C programs link
+# the archive with a plain C driver and the programs start as fast as C
+# programs.  The programs are linked by the C driver to prove it.
+function(vxlib_no_cxx_runtime target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  endif()
+endfunction()

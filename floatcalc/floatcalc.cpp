@@ -1,0 +1,102 @@
+#include "floatcalc.hpp"
+
+#include <cstdio>
+
+#include "float_helpers.hpp"
+#include "vxlib.h"
+
+namespace {
+
+constexpr int ARRAY_ROOM = 10;
+
+constexpr int radius_count() {
+    int count = 0;
+    for (int scale = 1; scale < LOOP_LIMIT; scale *= 10) ++count;
+    return count;
+}
+
+void run_checks() {
+    assert_not(float_eq(SMALL_FRACTION, LARGE_NEGATIVE));
+    assert_not(float_eq(REF_AREA, REF_CIRCUMFERENCE));
+    (assert)(float_eq(REF_CIRCUMFERENCE, REF_CIRCUMFERENCE_2));
+    const float first_area = circle_area(5);
+    const float second_area = circle_area(5);
+    (assert)(float_eq(first_area, second_area));
+    assert_not(float_eq(WHOLE_VALUE_A, WHOLE_VALUE_B));
+    if (1.5f != 0.0f) ok();
+    if (3.3f != 0.0f) ok();
+    if (0.0f != 0.0f && 3 != 0) error();
+    if (0 != 0 || 0.3f != 0.0f) ok();
+}
+
+// Writes the text at the read position so that any byte shows safely.
+void write_found(int status) {
+    char word[33];
+    read_word(word, sizeof word);
+    if (status == VXLIB_READ_END || word[0] == '\0') {
+        std::fputs("end of input", stderr);
+        return;
+    }
+    std::fputc('"', stderr);
+    for (const char *p = word; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') std::fputc(byte, stderr);
+        else std::fprintf(stderr, "\\x%02X", byte);
+    }
+    std::fputc('"', stderr);
+}
+
+int refuse(const char *item, int number, int of, const char *expected, int status) {
+    std::fprintf(stderr, "floatcalc: %s", item);
+    if (number > 0) std::fprintf(stderr, " %d of %d", number, of);
+    std::fprintf(stderr, ": expected %s, found ", expected);
+    write_found(status);
+    std::fputc('\n', stderr);
+    return 1;
+}
+
+// Fills values from the input's count and elements; returns 0, or the exit
+// status after saying what could not be read.
+int read_values(float *values, int *count) {
+    int stored = 0;
+    const int status = try_getfarray(values, ARRAY_ROOM, count, &stored);
+    if (status == VXLIB_READ_OK) return 0;
+    if (status == VXLIB_READ_TOO_MANY) {
+        std::fprintf(stderr, "floatcalc: array count %d is too large: at most %d floats fit\n",
+                     *count, ARRAY_ROOM);
+        return 1;
+    }
+    if (stored < *count) return refuse("array element", stored + 1, *count, "a number", status);
+    return refuse("array count", 0, 0, "an integer", status);
+}
+
+void write_radius_line(float direct_area, float truncated_area) {
+    putfloat(direct_area);
+    putch(32);
+    putint(truncate_to_int(truncated_area));
+    putch(10);
+}
+
+}  // namespace
+
+int run_floatcalc() {
+    run_checks();
+    int scale = 1;
+    int index = 0;
+    float values[ARRAY_ROOM] = {1.0f, 2.0f};
+    int count = 0;
+    if (const int status = read_values(values, &count); status != 0) return status;
+    while (scale < LOOP_LIMIT) {
+        float radius = 0.0f;
+        if (const int status = try_getfloat(&radius); status != VXLIB_READ_OK)
+            return refuse("radius", index + 1, radius_count(), "a number", status);
+        const float direct_area = (PI_SINGLE * radius) * radius;
+        const float truncated_area = circle_area(truncate_to_int(radius));
+        values[index] = values[index] + radius;
+        write_radius_line(direct_area, truncated_area);
+        scale = truncate_to_int(static_cast<float>(scale) * 10.0f);
+        index = index + 1;
+    }
+    putfarray(count, values);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "floatcalc.hpp"
+
+int main() { return run_floatcalc(); }
