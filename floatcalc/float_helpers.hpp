@@ -3,7 +3,11 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
+
+// Each float operation must round to single precision before the next one.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
 
 inline constexpr float PI_SINGLE = 3.14159274f;
 inline constexpr float TOLERANCE = 1e-6f;

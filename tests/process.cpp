@@ -58,14 +58,24 @@ void connect_stdout(Output output, int out_fd, int err_fd) {
     if (input) dup2(in_fd, 0); else close(0);
     dup2(err_fd, 2);
     connect_stdout(output, out_fd, err_fd);
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const auto &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    std::vector<std::string> words = split_words(VXTEST_EMULATOR);
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
 }  // namespace
+
+std::vector<std::string> split_words(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
 
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const std::optional<std::string> &input, Output output) {

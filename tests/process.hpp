@@ -21,6 +21,8 @@ struct ProcessResult {
     int status;       // the exit status, or 128 plus the signal number
 };
 
+std::vector<std::string> split_words(const std::string &text);
+
 // Input nullopt runs the program with standard input closed.
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const std::optional<std::string> &input,
