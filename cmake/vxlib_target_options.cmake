@@ -1,4 +1,5 @@
 option(VXLIB_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+option(VXLIB_STATIC_PROGRAMS "Link the programs fully statically (sanitizer builds cannot)" ON)
 
 # Options for every target of this project.  Contraction is turned off on
 # the target itself so that no multiply-add is ever fused, whatever flags a
@@ -28,4 +29,15 @@ function(vxlib_no_cxx_runtime target)
   if(type STREQUAL "EXECUTABLE")
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   endif()
+endfunction()
+
+# A fully static program starts without the dynamic loader's work, which is
+# most of what a run of these programs costs.
+function(vxlib_program target)
+  vxlib_target_options(${target})
+  vxlib_no_cxx_runtime(${target})
+  if(VXLIB_STATIC_PROGRAMS)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

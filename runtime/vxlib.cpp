@@ -89,6 +89,19 @@ Span normalised(Span span) {
     return span;
 }
 
+long long total_micros(Span span) {
+    return ((span.hours * 60 + span.minutes) * 60 + span.seconds) * 1000000 + span.micros;
+}
+
+// The same split as carrying unit by unit from microseconds alone, since
+// truncating divisions compose.  The divisions do not wait on each other,
+// and an interval under a second, the usual one, needs none: a stop then
+// costs little next to its clock read.
+Span split_micros(long long micros) {
+    if (micros > -1000000 && micros < 1000000) return {0, 0, 0, micros};
+    return {micros / 3600000000, micros / 60000000 % 60, micros / 1000000 % 60, micros % 1000000};
+}
+
 long long elapsed_micros(const timeval &from, const timeval &to) {
     return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000000 +
            (static_cast<long long>(to.tv_usec) - from.tv_usec);
@@ -234,9 +247,8 @@ void _vexa_stoptime(int line) {
         return;
     }
     _vexa_l2[slot] = line;
-    Span span = load_slot(slot);
-    span.micros += elapsed_micros(_vexa_start, _vexa_end);
-    store_slot(slot, normalised(span));
+    store_slot(slot, split_micros(total_micros(load_slot(slot)) +
+                                  elapsed_micros(_vexa_start, _vexa_end)));
     ++_vexa_idx;
 }
 

@@ -35,6 +35,12 @@ TEST(Timers, ReportEachIntervalThenTheTotal) {
         {"borrow across the second", "clock 5 900000 start 1 clock 2005 900000 stop 2",
          "Timer@0001-0002: 0H-33M-20S-0us\n"
          "TOTAL: 0H-33M-20S-0us\n"},
+        {"just under a second", "clock 7 0 start 1 clock 7 999999 stop 2",
+         "Timer@0001-0002: 0H-0M-0S-999999us\nTOTAL: 0H-0M-0S-999999us\n"},
+        {"exactly a second", "clock 7 999999 start 1 clock 8 999999 stop 2",
+         "Timer@0001-0002: 0H-0M-1S-0us\nTOTAL: 0H-0M-1S-0us\n"},
+        {"half a second back", "clock 7 0 start 1 clock 6 500000 stop 2",
+         "Timer@0001-0002: 0H-0M-0S--500000us\nTOTAL: 0H-0M-0S--500000us\n"},
         {"clock set back", "clock 100 0 start 12 clock 98 500000 stop 34",
          "Timer@0012-0034: 0H-0M--1S--500000us\n"
          "TOTAL: 0H-0M--1S--500000us\n"},
