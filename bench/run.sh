@@ -7,7 +7,7 @@ set -euo pipefail
 build=$1 source=$2
 
 echo "== primitives, timed"
-"$build/bench/primitives_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=false
+"$build/bench/primitives_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 echo
 echo "== primitives, instructions per item (callgrind)"
 "$(dirname "$0")/count_instructions.sh" "$build"
