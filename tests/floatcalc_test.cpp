@@ -7,6 +7,7 @@
 
 namespace {
 
+using vxtest::lines_of;
 using vxtest::Output;
 using vxtest::run_process;
 
@@ -27,17 +28,6 @@ const std::string kSampleOutput = kChecks +
 
 vxtest::ProcessResult floatcalc(const std::string &input, Output output = Output::separate) {
     return run_process(FLOATCALC_PATH, {}, input, output);
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c != '\n') { line += c; continue; }
-        lines.push_back(line);
-        line.clear();
-    }
-    return lines;
 }
 
 TEST(Floatcalc, WritesTheSampleOutput) {

@@ -77,6 +77,16 @@ std::vector<std::string> split_words(const std::string &text) {
     return words;
 }
 
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string::size_type begin = 0;
+    for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const std::optional<std::string> &input, Output output) {
     TempFile in, out, err;

@@ -23,6 +23,10 @@ struct ProcessResult {
 
 std::vector<std::string> split_words(const std::string &text);
 
+// The lines of text, each without its newline; text after the last
+// newline is not a line.
+std::vector<std::string> lines_of(const std::string &text);
+
 // Input nullopt runs the program with standard input closed.
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const std::optional<std::string> &input,

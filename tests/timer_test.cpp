@@ -8,6 +8,7 @@
 
 namespace {
 
+using vxtest::lines_of;
 using vxtest::run_driver;
 
 struct ReportCase {
@@ -87,16 +88,6 @@ TEST(Timers, RecordIntervalsBeyondTheMicrosecondRangeExactly) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run_driver(c.operations).err, c.report);
     }
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::string::size_type begin = 0;
-    for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return lines;
 }
 
 TEST(Timers, StopsBeyondTheTableAreCountedNotRecorded) {
