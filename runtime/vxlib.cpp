@@ -137,7 +137,7 @@ void write_report() {
 // Output that cannot be written must not end in a successful exit status.
 void write_out_standard_output() {
     errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
     const int error = errno;
     std::fprintf(stderr, "vxlib: cannot write standard output: %s\n",
                  error != 0 ? std::strerror(error) : "write error");
