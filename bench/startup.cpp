@@ -23,10 +23,10 @@ struct Program {
     std::vector<double> micros;
 };
 
-Program parse(const std::string &spec) {
-    const auto equals = spec.find('=');
-    if (equals == std::string::npos) return {spec, "/dev/null", {}};
-    return {spec.substr(0, equals), spec.substr(equals + 1), {}};
+Program parse(const std::string &argument) {
+    const auto equals = argument.find('=');
+    if (equals == std::string::npos) return {argument, "/dev/null", {}};
+    return {argument.substr(0, equals), argument.substr(equals + 1), {}};
 }
 
 double run_once(const Program &program) {
