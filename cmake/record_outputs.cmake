@@ -1,8 +1,8 @@
 # Runs both programs, floatcalc once on each input file, and keeps what
 # each run wrote and its exit status, so that builds can be compared byte
-# for byte.  EMULATOR is a "|"-separated command line, empty for a native
-# build.
-string(REPLACE "|" ";" emulator "${EMULATOR}")
+# for byte.  EMULATOR is the command line that starts a program built for
+# another architecture, empty for a native build.
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 
