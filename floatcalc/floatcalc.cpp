@@ -9,11 +9,14 @@ namespace {
 
 constexpr int ARRAY_ROOM = 10;
 
-constexpr int radius_count() {
-    int count = 0;
-    for (int scale = 1; scale < LOOP_LIMIT; scale *= 10) ++count;
-    return count;
-}
+// The loop's scale runs through the powers of ten below LOOP_LIMIT, one
+// radius each.
+constexpr int RADIUS_COUNT = 9;
+static_assert([] {
+    long long power = 1;
+    for (int i = 0; i < RADIUS_COUNT; ++i) power *= 10;
+    return power == LOOP_LIMIT;
+}());
 
 void run_checks() {
     assert_not(float_eq(SMALL_FRACTION, LARGE_NEGATIVE));
@@ -30,9 +33,9 @@ void run_checks() {
 }
 
 // Writes the text at the read position so that any byte shows safely.
-void write_found(int status) {
+void write_found(vxlib_read_status status) {
     char word[33];
-    read_word(word, sizeof word);
+    vxlib_read_word(word, sizeof word);
     if (status == VXLIB_READ_END || word[0] == '\0') {
         std::fputs("end of input", stderr);
         return;
@@ -46,10 +49,19 @@ void write_found(int status) {
     std::fputc('"', stderr);
 }
 
-int refuse(const char *item, int number, int of, const char *expected, int status) {
-    std::fprintf(stderr, "floatcalc: %s", item);
-    if (number > 0) std::fprintf(stderr, " %d of %d", number, of);
-    std::fprintf(stderr, ": expected %s, found ", expected);
+// The name of one item of a series, such as "radius 4 of 9".
+struct ItemName {
+    char text[48];
+};
+
+ItemName numbered(const char *kind, int number, int of) {
+    ItemName name;
+    std::snprintf(name.text, sizeof name.text, "%s %d of %d", kind, number, of);
+    return name;
+}
+
+int refuse(const char *item, const char *expected, vxlib_read_status status) {
+    std::fprintf(stderr, "floatcalc: %s: expected %s, found ", item, expected);
     write_found(status);
     std::fputc('\n', stderr);
     return 1;
@@ -59,22 +71,23 @@ int refuse(const char *item, int number, int of, const char *expected, int statu
 // status after saying what could not be read.
 int read_values(float *values, int *count) {
     int stored = 0;
-    const int status = try_getfarray(values, ARRAY_ROOM, count, &stored);
+    const vxlib_read_status status = vxlib_try_getfarray(values, ARRAY_ROOM, count, &stored);
     if (status == VXLIB_READ_OK) return 0;
     if (status == VXLIB_READ_TOO_MANY) {
         std::fprintf(stderr, "floatcalc: array count %d is too large: at most %d floats fit\n",
                      *count, ARRAY_ROOM);
         return 1;
     }
-    if (stored < *count) return refuse("array element", stored + 1, *count, "a number", status);
-    return refuse("array count", 0, 0, "an integer", status);
+    if (stored < *count)
+        return refuse(numbered("array element", stored + 1, *count).text, "a number", status);
+    return refuse("array count", "an integer", status);
 }
 
 void write_radius_line(float direct_area, float truncated_area) {
     putfloat(direct_area);
-    putch(32);
+    putch(' ');
     putint(truncate_to_int(truncated_area));
-    putch(10);
+    putch('\n');
 }
 
 }  // namespace
@@ -88,8 +101,8 @@ int run_floatcalc() {
     if (const int status = read_values(values, &count); status != 0) return status;
     while (scale < LOOP_LIMIT) {
         float radius = 0.0f;
-        if (const int status = try_getfloat(&radius); status != VXLIB_READ_OK)
-            return refuse("radius", index + 1, radius_count(), "a number", status);
+        if (const vxlib_read_status status = vxlib_try_getfloat(&radius); status != VXLIB_READ_OK)
+            return refuse(numbered("radius", index + 1, RADIUS_COUNT).text, "a number", status);
         const float direct_area = (PI_SINGLE * radius) * radius;
         const float truncated_area = circle_area(truncate_to_int(radius));
         values[index] = values[index] + radius;

@@ -34,15 +34,15 @@ void read_counted(Reader reader) {
 void run_reader(std::uint8_t choice) {
     switch (choice % 8) {
     case 0: getint(); break;
-    case 1: check(getch() >= 0 && getch() <= 255); break;
+    case 1: { const int byte = getch(); check(byte >= 0 && byte <= 255); } break;
     case 2: getfloat(); break;
-    case 3: { int v; check_status(try_getint(&v)); } break;
-    case 4: { float v; check_status(try_getfloat(&v)); } break;
-    case 5: read_counted<int>(try_getarray); break;
-    case 6: read_counted<float>(try_getfarray); break;
+    case 3: { int v; check_status(vxlib_try_getint(&v)); } break;
+    case 4: { float v; check_status(vxlib_try_getfloat(&v)); } break;
+    case 5: read_counted<int>(vxlib_try_getarray); break;
+    case 6: read_counted<float>(vxlib_try_getfarray); break;
     default: {
         char word[9];
-        read_word(word, sizeof word);
+        vxlib_read_word(word, sizeof word);
         check(std::strlen(word) < sizeof word);
     }
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +17,13 @@ int _vexa_m[VXLIB_TIMER_SLOTS];
 int _vexa_s[VXLIB_TIMER_SLOTS];
 int _vexa_us[VXLIB_TIMER_SLOTS];
 int _vexa_idx;
-int _vexa_unrecorded;
+int vxlib_unrecorded_stops;
 struct timeval _vexa_start;
 struct timeval _vexa_end;
 
 namespace {
 
-int read_status(int scanned) {
+vxlib_read_status read_status(int scanned) {
     if (scanned == 1) return VXLIB_READ_OK;
     return scanned == EOF ? VXLIB_READ_END : VXLIB_READ_MISMATCH;
 }
@@ -33,23 +34,23 @@ int saturate_to_int(long long value) {
     return static_cast<int>(value);
 }
 
-int read_item(int *value) { return try_getint(value); }
-int read_item(float *value) { return try_getfloat(value); }
+vxlib_read_status read_item(int *value) { return vxlib_try_getint(value); }
+vxlib_read_status read_item(float *value) { return vxlib_try_getfloat(value); }
 
 // Every element gets its own read, and a failed one keeps its old value.
 template <typename T>
 int read_counted(T *array) {
     int count = 0;
-    try_getint(&count);
+    vxlib_try_getint(&count);
     for (int i = 0; i < count; ++i) read_item(&array[i]);
     return count;
 }
 
 template <typename T>
-int try_read_counted(T *array, int capacity, int *count, int *stored) {
+vxlib_read_status try_read_counted(T *array, int capacity, int *count, int *stored) {
     *count = 0;
     *stored = 0;
-    int status = try_getint(count);
+    vxlib_read_status status = vxlib_try_getint(count);
     if (status != VXLIB_READ_OK) return status;
     if (*count > capacity) return VXLIB_READ_TOO_MANY;
     for (int i = 0; i < *count; ++i) {
@@ -77,9 +78,17 @@ void store_slot(int slot, Span span) {
     _vexa_us[slot] = static_cast<int>(span.micros);
 }
 
+bool within_units(Span span) {
+    return span.micros > -1000000 && span.micros < 1000000 && span.seconds > -60 &&
+           span.seconds < 60 && span.minutes > -60 && span.minutes < 60;
+}
+
 // Carries whole units upward with truncating division, so that a negative
 // length gives fields that are all zero or negative; hours are unbounded.
+// A span whose fields are all within their units carries nothing, and the
+// usual interval, under a second, is one: it then costs no division.
 Span normalised(Span span) {
+    if (within_units(span)) return span;
     span.seconds += span.micros / 1000000;
     span.micros %= 1000000;
     span.minutes += span.seconds / 60;
@@ -87,19 +96,6 @@ Span normalised(Span span) {
     span.hours += span.minutes / 60;
     span.minutes %= 60;
     return span;
-}
-
-long long total_micros(Span span) {
-    return ((span.hours * 60 + span.minutes) * 60 + span.seconds) * 1000000 + span.micros;
-}
-
-// The same split as carrying unit by unit from microseconds alone, since
-// truncating divisions compose.  The divisions do not wait on each other,
-// and an interval under a second, the usual one, needs none: a stop then
-// costs little next to its clock read.
-Span split_micros(long long micros) {
-    if (micros > -1000000 && micros < 1000000) return {0, 0, 0, micros};
-    return {micros / 3600000000, micros / 60000000 % 60, micros / 1000000 % 60, micros % 1000000};
 }
 
 long long elapsed_micros(const timeval &from, const timeval &to) {
@@ -127,58 +123,94 @@ void write_report() {
         write_interval_line(i);
         add_slot_to_total(i);
     }
-    if (_vexa_unrecorded > 0)
+    if (vxlib_unrecorded_stops > 0)
         std::fprintf(stderr, "Timer: %d intervals not recorded, the table holds %d\n",
-                     _vexa_unrecorded, VXLIB_TIMER_SLOTS - 1);
+                     vxlib_unrecorded_stops, VXLIB_TIMER_SLOTS - 1);
     std::fprintf(stderr, "TOTAL: %dH-%dM-%dS-%dus\n", _vexa_h[0], _vexa_m[0], _vexa_s[0],
                  _vexa_us[0]);
 }
 
+// The status that the program passed to exit, learnt where the C library
+// tells it: glibc runs on_exit functions before the exit-time destructors.
+int exit_status = 1;
+
+#if defined(__GLIBC__)
+void remember_exit_status(int status, void *) { exit_status = status; }
+void learn_exit_status() { on_exit(remember_exit_status, nullptr); }
+#else
+void learn_exit_status() {}
+#endif
+
 // Output that cannot be written must not end in a successful exit status.
+// The process is then ended here, since exit cannot be called again: every
+// other stream is written out first, so that no data of the program's is
+// lost, and a failing status that the program chose is kept.
 void write_out_standard_output() {
     errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
     const int error = errno;
     std::fprintf(stderr, "vxlib: cannot write standard output: %s\n",
                  error != 0 ? std::strerror(error) : "write error");
-    std::_Exit(1);
+    std::fflush(nullptr);
+    std::_Exit(exit_status != 0 ? exit_status : 1);
+}
+
+// Read through memcpy, since std::bit_cast would leave an inline function
+// of the C++ library behind in an unoptimised build.
+bool sign_bit_set(float value) {
+    static_assert(sizeof(float) == sizeof(std::uint32_t));
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits >> 31) != 0;
+}
+
+// A NaN is written from the float's own sign bit: widening it to double
+// gives the canonical, positive NaN on some processors (RISC-V).  Any other
+// value takes the one printf call.
+void write_float(float value, bool after_space) {
+    if (value != value) {
+        const char *text = sign_bit_set(value) ? " -nan" : " nan";
+        std::fputs(after_space ? text : text + 1, stdout);
+        return;
+    }
+    std::printf(after_space ? " %a" : "%a", static_cast<double>(value));
 }
 
 }  // namespace
 
 extern "C" {
 
-int try_getint(int *value) {
+vxlib_read_status vxlib_try_getint(int *value) {
     // Read wide so that text beyond the int range saturates instead of wrapping.
     long long wide = 0;
-    const int status = read_status(std::scanf("%lld", &wide));
+    const vxlib_read_status status = read_status(std::scanf("%lld", &wide));
     if (status == VXLIB_READ_OK) *value = saturate_to_int(wide);
     return status;
 }
 
-int try_getch(int *value) {
+vxlib_read_status vxlib_try_getch(int *value) {
     char byte = 0;
-    const int status = read_status(std::scanf("%c", &byte));
+    const vxlib_read_status status = read_status(std::scanf("%c", &byte));
     if (status == VXLIB_READ_OK) *value = static_cast<unsigned char>(byte);
     return status;
 }
 
-int try_getfloat(float *value) {
+vxlib_read_status vxlib_try_getfloat(float *value) {
     float read = 0.0f;
-    const int status = read_status(std::scanf("%a", &read));
+    const vxlib_read_status status = read_status(std::scanf("%a", &read));
     if (status == VXLIB_READ_OK) *value = read;
     return status;
 }
 
-int try_getarray(int *array, int capacity, int *count, int *stored) {
+vxlib_read_status vxlib_try_getarray(int *array, int capacity, int *count, int *stored) {
     return try_read_counted(array, capacity, count, stored);
 }
 
-int try_getfarray(float *array, int capacity, int *count, int *stored) {
+vxlib_read_status vxlib_try_getfarray(float *array, int capacity, int *count, int *stored) {
     return try_read_counted(array, capacity, count, stored);
 }
 
-void read_word(char *buffer, int size) {
+void vxlib_read_word(char *buffer, int size) {
     if (size <= 0) return;
     buffer[0] = '\0';
     if (size == 1) return;
@@ -189,19 +221,19 @@ void read_word(char *buffer, int size) {
 
 int getint(void) {
     int value = 0;
-    try_getint(&value);
+    vxlib_try_getint(&value);
     return value;
 }
 
 int getch(void) {
     int value = 0;
-    try_getch(&value);
+    vxlib_try_getch(&value);
     return value;
 }
 
 float getfloat(void) {
     float value = 0.0f;
-    try_getfloat(&value);
+    vxlib_try_getfloat(&value);
     return value;
 }
 
@@ -213,7 +245,7 @@ void putint(int value) { std::printf("%d", value); }
 
 void putch(int code) { std::putchar(code); }
 
-void putfloat(float value) { std::printf("%a", static_cast<double>(value)); }
+void putfloat(float value) { write_float(value, false); }
 
 void putarray(int count, const int *array) {
     std::printf("%d:", count);
@@ -223,7 +255,7 @@ void putarray(int count, const int *array) {
 
 void putfarray(int count, const float *array) {
     std::printf("%d:", count);
-    for (int i = 0; i < count; ++i) std::printf(" %a", static_cast<double>(array[i]));
+    for (int i = 0; i < count; ++i) write_float(array[i], true);
     std::putchar('\n');
 }
 
@@ -243,12 +275,11 @@ void _vexa_stoptime(int line) {
     gettimeofday(&_vexa_end, nullptr);
     const int slot = _vexa_idx;
     if (slot < 1 || !is_slot(slot)) {
-        if (_vexa_unrecorded < INT_MAX) ++_vexa_unrecorded;
+        if (vxlib_unrecorded_stops < INT_MAX) ++vxlib_unrecorded_stops;
         return;
     }
     _vexa_l2[slot] = line;
-    store_slot(slot, split_micros(total_micros(load_slot(slot)) +
-                                  elapsed_micros(_vexa_start, _vexa_end)));
+    store_slot(slot, normalised({0, 0, 0, elapsed_micros(_vexa_start, _vexa_end)}));
     ++_vexa_idx;
 }
 
@@ -260,7 +291,8 @@ __attribute__((constructor)) void before_main(void) {
         _vexa_us[i] = 0;
     }
     _vexa_idx = 1;
-    _vexa_unrecorded = 0;
+    vxlib_unrecorded_stops = 0;
+    learn_exit_status();
 }
 
 __attribute__((destructor)) void after_main(void) {

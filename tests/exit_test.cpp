@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "driver.hpp"
 
@@ -54,6 +57,47 @@ TEST(Exit, UnwritableOutputEndsWithStatusOne) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
         EXPECT_EQ(result.status, 1);
     }
+}
+
+// The process ends early when standard output fails, but what the program
+// left in its other streams is still written, and a failing status that
+// it chose is kept.
+TEST(Exit, UnwritableOutputLosesNoOtherStreamAndKeepsAFailingStatus) {
+    const struct {
+        const char *returned;
+        int status;
+    } cases[] = {{"3", 3}, {"0", 1}, {"-1", 255}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.returned);
+        const std::string log = testing::TempDir() + "vxtest-log-" + c.returned;
+        std::remove(log.c_str());
+        const auto result = run_driver("log " + log + " written putint 7 return " + c.returned,
+                                       "", Output::full);
+        std::ifstream in(log, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "written\n");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.err.find("vxlib: cannot write standard output"), std::string::npos);
+        std::remove(log.c_str());
+    }
+}
+
+TEST(Exit, WritableOutputKeepsTheStatusAndTheBytes) {
+    const auto result = run_driver("putint 7 return 3", "", Output::merged);
+    EXPECT_EQ(result.err, "TOTAL: 0H-0M-0S-0us\n7");
+    EXPECT_EQ(result.status, 3);
+}
+
+// 585 integers of seven digits and one byte fill a 4096-byte buffer
+// exactly, so its write fails during the run and the last byte finds an
+// empty buffer: only the stream's error flag still tells of the failure,
+// and the reason is no longer known.
+TEST(Exit, AWriteThatFailedDuringTheRunIsStillAFailure) {
+    std::string operations;
+    for (int i = 0; i < 585; ++i) operations += "putint 1234567 ";
+    const auto result = run_driver(operations + "putch 65 putch 66", "", Output::full);
+    EXPECT_EQ(result.err, std::string(vxtest::kEmptyReport) +
+                              "vxlib: cannot write standard output: write error\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(Exit, NothingToWriteToAClosedOutputIsNoFailure) {

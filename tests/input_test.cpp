@@ -84,6 +84,14 @@ TEST(GetFloat, ReadsEveryFloatingForm) {
     });
 }
 
+// A float read is the C library's conversion of the text.  glibc 2.36
+// rounds some hexadecimal texts of subnormals one unit low: this one lies
+// just above the midpoint between 00008880 and 00008881.  A C library that
+// rounds it correctly fails here, so that the README's note is mended too.
+TEST(GetFloat, TakesTheCLibrarysRoundingOfHexadecimalSubnormals) {
+    expect_reads({{"getfloat", "0x1.110101p-134", "00008880\n"}});
+}
+
 TEST(GetFloat, GivesZeroWhenNothingIsStored) {
     expect_reads({
         {"getfloat rest", "x1", "00000000\nrest[x1]\n"},

@@ -18,6 +18,7 @@
 #define ARRAY_ROOM 8
 
 static struct timeval fake_now;
+static int main_status;
 static int clock_fails;
 
 int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
@@ -39,7 +40,8 @@ static uint32_t bits_of(float value) {
     return bits;
 }
 
-static long number(const char *text) { return strtol(text, NULL, 0); }
+/* Decimal, as getint reads: 010 is ten. */
+static long number(const char *text) { return strtol(text, NULL, 10); }
 
 static void show_ints(const int *array) {
     for (int i = 0; i < ARRAY_ROOM; ++i) printf(" %d", array[i]);
@@ -79,35 +81,36 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "getfarray")) { printf("%d:", getfarray(floats)); show_floats(floats); return 1; }
     if (!strcmp(op, "try_getint")) {
         int value = -1;
-        int status = try_getint(&value);
-        printf("%d %d\n", status, value);
+        enum vxlib_read_status status = vxlib_try_getint(&value);
+        printf("%d %d\n", (int)status, value);
         return 1;
     }
     if (!strcmp(op, "try_getch")) {
         int value = -1;
-        int status = try_getch(&value);
-        printf("%d %d\n", status, value);
+        enum vxlib_read_status status = vxlib_try_getch(&value);
+        printf("%d %d\n", (int)status, value);
         return 1;
     }
     if (!strcmp(op, "try_getfloat")) {
         float value = -1.0f;
-        int status = try_getfloat(&value);
-        printf("%d %08x\n", status, (unsigned)bits_of(value));
+        enum vxlib_read_status status = vxlib_try_getfloat(&value);
+        printf("%d %08x\n", (int)status, (unsigned)bits_of(value));
         return 1;
     }
     if (!strcmp(op, "try_getarray") || !strcmp(op, "try_getfarray")) {
-        int count = -1, stored = -1, status;
+        int count = -1, stored = -1;
+        enum vxlib_read_status status;
         int is_float = !strcmp(op, "try_getfarray");
         int capacity = (int)number(argv[i + 1]);
-        status = is_float ? try_getfarray(floats, capacity, &count, &stored)
-                          : try_getarray(ints, capacity, &count, &stored);
-        printf("%d %d %d:", status, count, stored);
+        status = is_float ? vxlib_try_getfarray(floats, capacity, &count, &stored)
+                          : vxlib_try_getarray(ints, capacity, &count, &stored);
+        printf("%d %d %d:", (int)status, count, stored);
         if (is_float) show_floats(floats); else show_ints(ints);
         return 2;
     }
     if (!strcmp(op, "read_word")) {
         char word[8];
-        read_word(word, (int)number(argv[i + 1]));
+        vxlib_read_word(word, (int)number(argv[i + 1]));
         printf("word[%s]\n", word);
         return 2;
     }
@@ -143,7 +146,14 @@ static int run(char **argv, int i) {
         for (long k = number(argv[i + 1]); k > 0; --k) _vexa_stoptime(0);
         return 2;
     }
-    if (!strcmp(op, "close-stdout")) { close(1); return 1; }
+    if (!strcmp(op, "log")) {
+        /* A line left in another stream's buffer at exit. */
+        FILE *log = fopen(argv[i + 1], "w");
+        if (log == NULL) exit(98);
+        fprintf(log, "%s\n", argv[i + 2]);
+        return 3;
+    }
+    if (!strcmp(op, "return")) { main_status = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "exit")) exit((int)number(argv[i + 1]));
     if (!strcmp(op, "_exit")) _exit((int)number(argv[i + 1]));
     fprintf(stderr, "vxdriver: unknown operation %s\n", op);
@@ -152,5 +162,5 @@ static int run(char **argv, int i) {
 
 int main(int argc, char **argv) {
     for (int i = 1; i < argc;) i += run(argv, i);
-    return 0;
+    return main_status;
 }

@@ -1,0 +1,2 @@
+// The header check compiled as C++.
+#include "header_check.c"
