@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <limits>
 
 // Each float operation must round to single precision before the next one.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
@@ -45,6 +46,15 @@ float circle_area(int radius);
 
 // 1 when a and b differ by less than TOLERANCE (or the difference is NaN).
 int float_eq(float a, float b);
+
+// Single-precision addition and multiplication whose NaN results are the
+// same on every processor, as x86-64 computes them in source order: a NaN
+// operand gives that NaN (quiet, sign kept), the left one when both are;
+// an invalid operation on other operands (infinities of opposite signs
+// added, zero times infinity) gives the NaN with the sign bit set.  Other
+// processors give a positive NaN there, or drop an operand's sign.
+float float_add(float left, float right);
+float float_mul(float left, float right);
 
 // Truncation toward zero that saturates at the int limits; NaN gives 0.
 int truncate_to_int(float x);

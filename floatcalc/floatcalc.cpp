@@ -103,9 +103,9 @@ int run_floatcalc() {
         float radius = 0.0f;
         if (const vxlib_read_status status = vxlib_try_getfloat(&radius); status != VXLIB_READ_OK)
             return refuse(numbered("radius", index + 1, RADIUS_COUNT).text, "a number", status);
-        const float direct_area = (PI_SINGLE * radius) * radius;
+        const float direct_area = float_mul(float_mul(PI_SINGLE, radius), radius);
         const float truncated_area = circle_area(truncate_to_int(radius));
-        values[index] = values[index] + radius;
+        values[index] = float_add(values[index], radius);
         write_radius_line(direct_area, truncated_area);
         scale = truncate_to_int(static_cast<float>(scale) * 10.0f);
         index = index + 1;

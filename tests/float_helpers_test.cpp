@@ -84,6 +84,44 @@ TEST(FloatEq, IsStrictAtTheTolerance) {
     }
 }
 
+// The NaN results of x86-64 in source order, on every processor.
+TEST(FloatAddAndMul, GiveTheSameNaNSignsEverywhere) {
+    constexpr float kNegNaN = -kNaN;
+    const struct {
+        const char *name;
+        float (*operation)(float, float);
+        float left, right;
+        int result;  // 1 positive NaN, -1 negative NaN, 0 not a NaN
+    } cases[] = {
+        {"inf + -inf", float_add, kInf, -kInf, -1},
+        {"-inf + inf", float_add, -kInf, kInf, -1},
+        {"0 * inf", float_mul, 0.0f, kInf, -1},
+        {"-inf * -0", float_mul, -kInf, -0.0f, -1},
+        {"nan + 1", float_add, kNaN, 1.0f, 1},
+        {"-nan + 1", float_add, kNegNaN, 1.0f, -1},
+        {"1 + -nan", float_add, 1.0f, kNegNaN, -1},
+        {"-inf + nan", float_add, -kInf, kNaN, 1},
+        {"nan + -nan", float_add, kNaN, kNegNaN, 1},
+        {"-nan + nan", float_add, kNegNaN, kNaN, -1},
+        {"pi * -nan", float_mul, PI_SINGLE, kNegNaN, -1},
+        {"-nan * nan", float_mul, kNegNaN, kNaN, -1},
+        {"nan * -nan", float_mul, kNaN, kNegNaN, 1},
+        {"inf + inf", float_add, kInf, kInf, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const float result = c.operation(c.left, c.right);
+        if (c.result == 0) {
+            EXPECT_FALSE(std::isnan(result));
+        } else {
+            EXPECT_TRUE(std::isnan(result));
+            EXPECT_EQ(std::signbit(result), c.result < 0);
+        }
+    }
+    EXPECT_EQ(bits(float_add(1.0f, 2.0f)), 0x40400000u);
+    EXPECT_EQ(bits(float_mul(-0.0f, 5.0f)), 0x80000000u);
+}
+
 TEST(TruncateToInt, TruncatesAndSaturates) {
     const struct {
         float in;

@@ -69,6 +69,7 @@ TEST(Floatcalc, RadiusLines) {
         {"INF", "inf 2147483647"},
         {"-Infinity", "inf 2147483647"},
         {"nan", "nan 0"},
+        {"-nan", "-nan 0"},  // the area keeps the radius's sign
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.radius);
@@ -94,6 +95,12 @@ TEST(Floatcalc, ArrayLine) {
         {"-3 1 1 1 1 1 1 1 1 1", "-3:"},
         {"1 2 nan 0 0 0 0 0 0 0 0", "1: nan"},
         {"3 1 -1 0x1p-149 -1 1 -0x1p-149 0 0 0 0 0 0", "3: 0x0p+0 0x0p+0 0x0p+0"},
+        // Infinities of opposite signs give -nan; a NaN operand keeps its
+        // sign, the element's when both are NaN.
+        {"10 inf -inf nan -nan inf 1 -inf 0x1p127 -0 7.5 -inf inf 1 -2 inf -1e39 1e39 0x1p127 -0",
+         "10: -nan -nan nan -nan inf -inf -nan inf -0x0p+0 0x1.ep+2"},
+        {"4 nan -nan -nan nan -nan nan inf -inf 0 0 0 0 0",
+         "4: nan -nan -nan nan"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);

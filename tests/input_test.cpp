@@ -75,7 +75,8 @@ TEST(GetFloat, ReadsEveryFloatingForm) {
         {"getfloat", "-0", "80000000\n"},
         {"getfloat", "-inf", "ff800000\n"},
         {"getfloat", "INFINITY", "7f800000\n"},
-        {"getfloat", "NaN", "7fc00000\n"},
+        {"getfloat", "NaN", "nan\n"},
+        {"getfloat", "-nan", "-nan\n"},
         {"getfloat", "1e39", "7f800000\n"},
         // Rounded once to single precision: through double, 1 + 2^-24 +
         // 10^-36 would first become the tie 1 + 2^-24 and then round to 1.0.
@@ -123,7 +124,7 @@ TEST(GetFArray, ReadsFloatsInAnyForm) {
         {"getfarray", "2 0x1p+0 2.5",
          "2: 3f800000 40200000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
         {"getfarray", "2 inf\n  nan 7",
-         "2: 7f800000 7fc00000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+         "2: 7f800000 nan bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
         {"getfarray", "3 1", "3: 3f800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
     });
 }

@@ -41,6 +41,15 @@ static uint32_t bits_of(float value) {
 }
 
 /* Decimal, as getint reads: 010 is ten. */
+/* A float as its bits, but a NaN as nan or -nan: processors encode a quiet
+ * NaN differently (the older MIPS encoding reads NaN as 7fbfffff), while
+ * its sign is what the library's text shows. */
+static void show_float(const char *before, float value) {
+    uint32_t bits = bits_of(value);
+    if (value != value) printf("%s%snan", before, bits >> 31 ? "-" : "");
+    else printf("%s%08x", before, (unsigned)bits);
+}
+
 static long number(const char *text) { return strtol(text, NULL, 10); }
 
 static void show_ints(const int *array) {
@@ -49,7 +58,7 @@ static void show_ints(const int *array) {
 }
 
 static void show_floats(const float *array) {
-    for (int i = 0; i < ARRAY_ROOM; ++i) printf(" %08x", (unsigned)bits_of(array[i]));
+    for (int i = 0; i < ARRAY_ROOM; ++i) show_float(" ", array[i]);
     printf("\n");
 }
 
@@ -76,7 +85,7 @@ static int run(char **argv, int i) {
     fill(ints, floats);
     if (!strcmp(op, "getint")) { printf("%d\n", getint()); return 1; }
     if (!strcmp(op, "getch")) { printf("%d\n", getch()); return 1; }
-    if (!strcmp(op, "getfloat")) { printf("%08x\n", (unsigned)bits_of(getfloat())); return 1; }
+    if (!strcmp(op, "getfloat")) { show_float("", getfloat()); printf("\n"); return 1; }
     if (!strcmp(op, "getarray")) { printf("%d:", getarray(ints)); show_ints(ints); return 1; }
     if (!strcmp(op, "getfarray")) { printf("%d:", getfarray(floats)); show_floats(floats); return 1; }
     if (!strcmp(op, "try_getint")) {
@@ -94,7 +103,9 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "try_getfloat")) {
         float value = -1.0f;
         enum vxlib_read_status status = vxlib_try_getfloat(&value);
-        printf("%d %08x\n", (int)status, (unsigned)bits_of(value));
+        printf("%d", (int)status);
+        show_float(" ", value);
+        printf("\n");
         return 1;
     }
     if (!strcmp(op, "try_getarray") || !strcmp(op, "try_getfarray")) {

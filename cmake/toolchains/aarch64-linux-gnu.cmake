@@ -1,14 +1,5 @@
-# Cross build for 64-bit Arm Linux with Debian's cross compiler; programs
-# and tests run under user-mode emulation.
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit Arm (Debian arm64).
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64 -L /usr/aarch64-linux-gnu)
-# Nothing links a shared library of the project's, so no RPATH is rewritten.
-set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+set(VXLIB_CROSS_TRIPLET aarch64-linux-gnu)
+set(VXLIB_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,0 +1,5 @@
+# 64-bit little-endian POWER (Debian ppc64el).
+set(CMAKE_SYSTEM_PROCESSOR ppc64le)
+set(VXLIB_CROSS_TRIPLET powerpc64le-linux-gnu)
+set(VXLIB_QEMU qemu-ppc64le)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
