@@ -29,7 +29,10 @@ std::string write_input(const workload::Pair &pair) {
 void run_items(benchmark::State &state, const workload::Pair &pair, void (*item)()) {
     int total = 0;
     if (pair.input != nullptr) {
-        if (std::freopen(write_input(pair).c_str(), "r", stdin) == nullptr) std::abort();
+        // The open stream keeps the file while it runs; nothing is left behind.
+        const std::string path = write_input(pair);
+        if (std::freopen(path.c_str(), "r", stdin) == nullptr) std::abort();
+        std::remove(path.c_str());
         total = pair.input->count * workload::kInputRepeats;
     }
     int left = total;

@@ -46,6 +46,12 @@ double run_once(const Program &program) {
     waitpid(pid, &status, 0);
     const auto end = std::chrono::steady_clock::now();
     posix_spawn_file_actions_destroy(&actions);
+    // A run that failed measured something else than the program's work.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s < %s did not exit with status 0\n", program.path.c_str(),
+                     program.input.c_str());
+        std::exit(1);
+    }
     return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
@@ -62,6 +68,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     const int runs = std::atoi(argv[1]);
+    if (runs < 1) {
+        std::fprintf(stderr, "startup: RUNS must be a whole number of at least 1, found \"%s\"\n",
+                     argv[1]);
+        return 2;
+    }
     std::vector<Program> programs;
     for (int i = 2; i < argc; ++i) programs.push_back(parse(argv[i]));
     for (int r = 0; r < runs; ++r)

@@ -14,6 +14,7 @@ function(record name program input)
 endfunction()
 
 record(condcalc ${CONDCALC} /dev/null)
+record(floatcalc-sample ${FLOATCALC} ${FLOATCALC_SAMPLE})
 file(GLOB inputs ${INPUT_DIR}/*.txt)
 foreach(input IN LISTS inputs)
   get_filename_component(name ${input} NAME_WE)

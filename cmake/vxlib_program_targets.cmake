@@ -13,6 +13,7 @@ list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
 add_custom_target(record-outputs
   COMMAND ${CMAKE_COMMAND} -DCONDCALC=$<TARGET_FILE:condcalc>
           -DFLOATCALC=$<TARGET_FILE:floatcalc> "-DEMULATOR=${emulator}"
+          -DFLOATCALC_SAMPLE=${PROJECT_SOURCE_DIR}/floatcalc/sample.txt
           -DINPUT_DIR=${PROJECT_SOURCE_DIR}/tests/inputs
           -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/outputs
           -P ${PROJECT_SOURCE_DIR}/cmake/record_outputs.cmake

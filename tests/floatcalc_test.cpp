@@ -117,7 +117,7 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
         const char *name;
         std::string input;
         int lines_written;  // what stays written on standard output
-        const char *error;
+        std::string error;
     } cases[] = {
         {"count above ten", "11 1 2 3 4 5 6 7 8 9 10 11 1 1 1 1 1 1 1 1 1", 8,
          "floatcalc: array count 11 is too large: at most 10 floats fit"},
@@ -138,6 +138,15 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
          "floatcalc: radius 1 of 9: expected a number, found \"\\x01\\x1B[2J\\x22\""},
         {"the written array form", "2: 1 2", 8,
          "floatcalc: array element 1 of 2: expected a number, found \":\""},
+        // A number cut short by the end of input is not text found.
+        {"a lone sign at the end", "0 -", 8,
+         "floatcalc: radius 1 of 9: expected a number, found end of input"},
+        {"a hexadecimal prefix at the end", "0 0x", 8,
+         "floatcalc: radius 1 of 9: expected a number, found end of input"},
+        {"printable ASCII as itself, DEL escaped", "0 ~\x7f", 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"~\\x7F\""},
+        {"the text found stops at 32 bytes", "0 y" + std::string(40, 'z'), 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"y" + std::string(31, 'z') + "\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +154,7 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
         const auto lines = lines_of(result.out);
         EXPECT_EQ(static_cast<int>(lines.size()), c.lines_written);
         EXPECT_EQ(result.out.substr(0, kChecks.size()), kChecks);
-        EXPECT_EQ(result.err, std::string(c.error) + "\n" + kReport);
+        EXPECT_EQ(result.err, c.error + "\n" + kReport);
         EXPECT_EQ(result.status, 1);
     }
 }

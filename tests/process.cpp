@@ -1,9 +1,11 @@
 #include "process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,28 +45,43 @@ private:
     int fd_;
 };
 
+// A child that runs longer than this is stopped and reported; emulated
+// programs are slow, but none of the tests' programs takes a second.
+constexpr unsigned kDeadlineSeconds = 60;
+
 void connect_stdout(Output output, int out_fd, int err_fd) {
     switch (output) {
     case Output::separate: dup2(out_fd, 1); break;
     case Output::merged: dup2(err_fd, 1); break;
-    case Output::full: dup2(open("/dev/full", O_WRONLY), 1); break;
+    case Output::full: {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, 1);
+        close(full);
+        break;
+    }
     case Output::closed: close(1); break;
     }
 }
 
-[[noreturn]] void exec_child(const std::string &program, const std::vector<std::string> &args,
-                             const std::optional<std::string> &input, int in_fd, Output output,
-                             int out_fd, int err_fd) {
-    if (input) dup2(in_fd, 0); else close(0);
-    dup2(err_fd, 2);
-    connect_stdout(output, out_fd, err_fd);
+// The command line, with the emulator first for a program built for
+// another architecture.
+std::vector<std::string> command_line(const std::string &program,
+                                      const std::vector<std::string> &args) {
     std::vector<std::string> words = split_words(VXTEST_EMULATOR);
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    return words;
+}
+
+// Only async-signal-safe calls are made between fork and exec.  The
+// alarm survives exec, so a child past its deadline is ended by SIGALRM.
+[[noreturn]] void exec_child(char *const *argv, bool has_input, int in_fd, Output output,
+                             int out_fd, int err_fd) {
+    if (has_input) dup2(in_fd, 0); else close(0);
+    dup2(err_fd, 2);
+    connect_stdout(output, out_fd, err_fd);
+    alarm(kDeadlineSeconds);
+    execv(argv[0], argv);
     _exit(127);
 }
 
@@ -91,11 +108,19 @@ ProcessResult run_process(const std::string &program, const std::vector<std::str
                           const std::optional<std::string> &input, Output output) {
     TempFile in, out, err;
     in.write_all(input.value_or(""));
+    std::vector<std::string> words = command_line(program, args);
+    std::vector<char *> argv;
+    for (auto &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot fork");
-    if (pid == 0) exec_child(program, args, input, in.fd(), output, out.fd(), err.fd());
+    if (pid == 0) exec_child(argv.data(), input.has_value(), in.fd(), output, out.fd(), err.fd());
     int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+    while (waitpid(pid, &wait_status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("cannot wait for " + program);
+    if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGALRM)
+        throw std::runtime_error(program + " did not finish within " +
+                                 std::to_string(kDeadlineSeconds) + " s");
     const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                               : 128 + WTERMSIG(wait_status);
     return {out.contents(), err.contents(), status};

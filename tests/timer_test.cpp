@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <string>
 
 #include "driver.hpp"
 
@@ -73,6 +75,70 @@ TEST(Timers, ReportEachIntervalThenTheTotal) {
     }
 }
 
+// One interval started at second 10000, stopped at the clock given.
+std::string one_interval(const char *stop_clock) {
+    return std::string("clock 10000 0 start 1 clock ") + stop_clock + " stop 2";
+}
+
+TEST(Timers, CarryAtEveryUnitBoundary) {
+    const struct {
+        const char *stop_clock;
+        const char *fields;
+    } cases[] = {
+        {"10000 999999", "0H-0M-0S-999999us"},
+        {"9999 1", "0H-0M-0S--999999us"},
+        {"10001 0", "0H-0M-1S-0us"},
+        {"9999 0", "0H-0M--1S-0us"},
+        {"10059 0", "0H-0M-59S-0us"},
+        {"9941 0", "0H-0M--59S-0us"},
+        {"10060 0", "0H-1M-0S-0us"},
+        {"9940 0", "0H--1M-0S-0us"},
+        {"13599 0", "0H-59M-59S-0us"},
+        {"6401 0", "0H--59M--59S-0us"},
+        {"13600 0", "1H-0M-0S-0us"},
+        {"6400 0", "-1H-0M-0S-0us"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stop_clock);
+        EXPECT_EQ(run_driver(one_interval(c.stop_clock)).err,
+                  std::string("Timer@0001-0002: ") + c.fields + "\nTOTAL: " + c.fields + "\n");
+    }
+}
+
+TEST(Timers, TheTotalCarriesAtEveryUnitBoundary) {
+    const struct {
+        const char *first, *second;  // each interval's stop clock
+        const char *total;
+    } cases[] = {
+        {"10000 500000", "10000 500000", "0H-0M-1S-0us"},
+        {"9999 500000", "9999 500000", "0H-0M--1S-0us"},
+        {"10059 999999", "10000 1", "0H-1M-0S-0us"},
+        {"10030 0", "10030 0", "0H-1M-0S-0us"},
+        {"9970 0", "9970 0", "0H--1M-0S-0us"},
+        {"13599 0", "10001 0", "1H-0M-0S-0us"},
+        {"11800 0", "11800 0", "1H-0M-0S-0us"},
+        {"8200 0", "8200 0", "-1H-0M-0S-0us"},
+        {"10001 0", "9999 500000", "0H-0M-1S--500000us"},  // signs are not mixed across units
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        const auto lines = lines_of(run_driver(one_interval(c.first) + " " + one_interval(c.second)).err);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], std::string("TOTAL: ") + c.total);
+    }
+}
+
+// Only a 64-bit clock reaches an interval of more hours than an int holds.
+TEST(Timers, HoursSaturateInEachIntervalAndInTheTotal) {
+    if (sizeof(std::time_t) < 8) GTEST_SKIP() << "the clock cannot reach such an interval";
+    const auto result = run_driver(
+        "clock 0 0 start 1 clock 9000000000000 0 stop 2 clock 0 0 start 3 clock 9000000000000 0 stop 4");
+    EXPECT_EQ(result.err,
+              "Timer@0001-0002: 2147483647H-0M-0S-0us\n"
+              "Timer@0003-0004: 2147483647H-0M-0S-0us\n"
+              "TOTAL: 2147483647H-0M-0S-0us\n");
+}
+
 TEST(Timers, RecordIntervalsBeyondTheMicrosecondRangeExactly) {
     const std::vector<ReportCase> cases = {
         {"one hour", "clock 0 0 start 1 clock 3600 0 stop 2",
@@ -99,6 +165,14 @@ TEST(Timers, StopsBeyondTheTableAreCountedNotRecorded) {
     EXPECT_EQ(lines[1023], "Timer: 3 intervals not recorded, the table holds 1023");
     EXPECT_EQ(lines[1024], "TOTAL: 0H-17M-3S-0us");
     EXPECT_EQ(result.status, 0);
+}
+
+// The driver looks for the label in every table and variable of the timer
+// state: a start that wrote past the end of a table would leave it there.
+TEST(Timers, AStartWithTheTableFullWritesNoLabel) {
+    const auto result = run_driver("stops 1023 start 4242 find 4242 start 17 find 17");
+    EXPECT_EQ(result.out, "4242 not in the timer state\n17 not in the timer state\n");
+    EXPECT_EQ(lines_of(result.err).size(), 1024u);
 }
 
 TEST(Timers, AFullTableStillReportsExactlyOnce) {

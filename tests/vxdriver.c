@@ -77,6 +77,31 @@ static void show_rest(void) {
     printf("]\n");
 }
 
+/* Prints where the timer state holds the value, or that it holds it
+ * nowhere: every slot of every table, and every variable. */
+static void find_in_timer_state(int value) {
+    static const struct {
+        const char *name;
+        const int *table;
+    } tables[] = {{"_vexa_l1", _vexa_l1}, {"_vexa_l2", _vexa_l2}, {"_vexa_h", _vexa_h},
+                  {"_vexa_m", _vexa_m},   {"_vexa_s", _vexa_s},   {"_vexa_us", _vexa_us}};
+    int found = 0;
+    for (size_t t = 0; t < sizeof tables / sizeof tables[0]; ++t)
+        for (int slot = 0; slot < VXLIB_TIMER_SLOTS; ++slot)
+            if (tables[t].table[slot] == value) {
+                printf("%d in %s[%d]\n", value, tables[t].name, slot);
+                found = 1;
+            }
+    const long long scalars[] = {_vexa_idx, vxlib_unrecorded_stops, (long long)_vexa_start.tv_sec,
+                                 _vexa_start.tv_usec, (long long)_vexa_end.tv_sec, _vexa_end.tv_usec};
+    for (size_t k = 0; k < sizeof scalars / sizeof scalars[0]; ++k)
+        if (scalars[k] == value) {
+            printf("%d in timer variable %zu\n", value, k);
+            found = 1;
+        }
+    if (!found) printf("%d not in the timer state\n", value);
+}
+
 /* Runs the operation at argv[i]; returns how many arguments it used. */
 static int run(char **argv, int i) {
     const char *op = argv[i];
@@ -121,6 +146,8 @@ static int run(char **argv, int i) {
     }
     if (!strcmp(op, "read_word")) {
         char word[8];
+        memset(word, 'X', sizeof word - 1);
+        word[sizeof word - 1] = '\0';
         vxlib_read_word(word, (int)number(argv[i + 1]));
         printf("word[%s]\n", word);
         return 2;
@@ -146,13 +173,14 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "putf-count")) { putf("%d:", (int)number(argv[i + 1])); return 2; }
     if (!strcmp(op, "putf-plain")) { putf("plain"); return 1; }
     if (!strcmp(op, "clock")) {
-        fake_now.tv_sec = number(argv[i + 1]);
+        fake_now.tv_sec = (time_t)strtoll(argv[i + 1], NULL, 10);
         fake_now.tv_usec = number(argv[i + 2]);
         return 3;
     }
     if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }
     if (!strcmp(op, "start")) { _vexa_starttime((int)number(argv[i + 1])); return 2; }
     if (!strcmp(op, "stop")) { _vexa_stoptime((int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "find")) { find_in_timer_state((int)number(argv[i + 1])); return 2; }
     if (!strcmp(op, "stops")) {
         for (long k = number(argv[i + 1]); k > 0; --k) _vexa_stoptime(0);
         return 2;
