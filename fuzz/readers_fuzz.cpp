@@ -1,9 +1,21 @@
 // Feeds arbitrary bytes to the library's readers.  The first bytes choose
-// the readers, in order; the rest is standard input.  The unbounded array
-// readers are left out: their caller must know the count fits.
+// the readers, in order; the rest is standard input.  Besides the readers'
+// invariants, every value read is checked against the C library's own
+// conversion of exactly the bytes that the read consumed (known from the
+// stream's position before and after), and a failed read may consume only
+// what the C library's formatted input is known to consume.  The unbounded
+// array readers are left out: their caller must know the count fits.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "stdin_from.hpp"
+#include "stream_capture.hpp"
 #include "vxlib.h"
 
 namespace {
@@ -11,8 +23,98 @@ namespace {
 constexpr int kCapacity = 4;
 constexpr std::size_t kPlanLength = 6;
 
-void check(bool holds) {
-    if (!holds) __builtin_trap();
+// The bytes of standard input, to name what a read consumed.
+std::string_view input_bytes;
+
+class Consumed {
+public:
+    Consumed() : before_(std::ftell(stdin)) {}
+    // What the read consumed, without the white space it skipped.
+    std::string text(bool skip_space = true) const {
+        const long after = std::ftell(stdin);
+        check(before_ >= 0 && after >= before_);
+        std::string_view bytes = input_bytes.substr(static_cast<std::size_t>(before_),
+                                                    static_cast<std::size_t>(after - before_));
+        while (skip_space && !bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
+            bytes.remove_prefix(1);
+        return std::string(bytes);
+    }
+
+private:
+    long before_;
+};
+
+bool is_sign(std::string_view text) { return text == "+" || text == "-"; }
+
+std::string_view without_sign(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    return text;
+}
+
+bool starts_word(std::string_view text, std::string_view word) {
+    if (text.size() > word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return true;
+}
+
+// glibc consumes the start of "inf", "infinity" or "nan" and the byte that
+// broke it off: "n1" is gone after a failed read of "n1", and "n" at the
+// end of input.
+bool is_broken_word(std::string_view text) {
+    const auto is_start = [](std::string_view start) {
+        return !start.empty() && (starts_word(start, "infinity") || starts_word(start, "nan"));
+    };
+    return is_start(text) || (!text.empty() && is_start(text.substr(0, text.size() - 1)));
+}
+
+// The C library's known boundary behaviours.  A lone sign is consumed
+// before a mismatch, since formatted input can push back only one byte.
+bool is_consumed_before_a_mismatch(std::string_view text) {
+    if (text.empty() || is_sign(text)) return true;
+    // "0x" is a mismatch as a float, not the number 0: both bytes are gone;
+    // so is a radix point with no digit.
+    const std::string_view rest = without_sign(text);
+    for (const std::string_view start : {".", "0x", "0X"})
+        if (rest == start) return true;
+    return is_broken_word(rest);
+}
+
+// What a read that succeeded may consume beyond the C library's conversion
+// of the same text: "1e" reads as 1 and consumes the "e" ("0x1p-" as 1,
+// consuming "p-"), and "0x." reads as 0 and consumes the "x.".
+bool is_dangling_tail(std::string_view text) {
+    if (text.empty() || text == "x." || text == "X.") return true;
+    if (std::strchr("eEpP", text.front()) == nullptr) return false;
+    text.remove_prefix(1);
+    return text.empty() || is_sign(text);
+}
+
+int clamped(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void check_int_read(vxlib_read_status status, int value, const std::string &text) {
+    if (status != VXLIB_READ_OK) {
+        check(is_sign(text) || text.empty());
+        return;
+    }
+    char *end = nullptr;
+    const long long expected = std::strtoll(text.c_str(), &end, 10);
+    check(end == text.c_str() + text.size() && value == clamped(expected));
+}
+
+void check_float_read(vxlib_read_status status, float value, const std::string &text) {
+    if (status != VXLIB_READ_OK) {
+        check(is_consumed_before_a_mismatch(text));
+        return;
+    }
+    char *end = nullptr;
+    const float expected = std::strtof(text.c_str(), &end);
+    check(std::memcmp(&value, &expected, sizeof value) == 0);
+    check(end != text.c_str() && is_dangling_tail(end));
 }
 
 void check_status(int status) { check(status >= VXLIB_READ_OK && status <= VXLIB_READ_TOO_MANY); }
@@ -31,20 +133,76 @@ void read_counted(Reader reader) {
     check(std::memcmp(&array[kCapacity], &guard, sizeof guard) == 0);
 }
 
+// Whether the C library converts the text as a whole (for a float, but
+// for a dangling tail).
+bool converts_as_int(const std::string &text) {
+    char *end = nullptr;
+    std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+bool converts_as_float(const std::string &text) {
+    char *end = nullptr;
+    std::strtof(text.c_str(), &end);
+    return end != text.c_str() && is_dangling_tail(end);
+}
+
+// A plain reader gives 0 where nothing was stored; a checked one says so.
+void read_int(bool checked) {
+    const Consumed consumed;
+    int value = 0;
+    vxlib_read_status status = VXLIB_READ_OK;
+    if (checked) status = vxlib_try_getint(&value);
+    else value = getint();
+    const std::string text = consumed.text();
+    check_status(status);
+    if (!checked && !converts_as_int(text)) status = VXLIB_READ_MISMATCH;
+    check(status == VXLIB_READ_OK || checked || value == 0);
+    check_int_read(status, value, text);
+}
+
+void read_float(bool checked) {
+    const Consumed consumed;
+    float value = 0.0f;
+    vxlib_read_status status = VXLIB_READ_OK;
+    if (checked) status = vxlib_try_getfloat(&value);
+    else value = getfloat();
+    const std::string text = consumed.text();
+    check_status(status);
+    if (!checked && !converts_as_float(text)) status = VXLIB_READ_MISMATCH;
+    check(status == VXLIB_READ_OK || checked || (value == 0.0f && !std::signbit(value)));
+    check_float_read(status, value, text);
+}
+
+void read_char() {
+    const Consumed consumed;
+    const int byte = getch();
+    const std::string text = consumed.text(false);
+    check(byte >= 0 && byte <= 255);
+    check(text.empty() ? byte == 0 : text.size() == 1 && byte == static_cast<unsigned char>(text[0]));
+}
+
+void read_word() {
+    const Consumed consumed;
+    char word[9];
+    std::memset(word, 'X', sizeof word);
+    vxlib_read_word(word, sizeof word);
+    // The word is the bytes consumed, NUL bytes within it included.
+    const std::string text = consumed.text();
+    check(text.size() < sizeof word && word[text.size()] == '\0');
+    check(std::memcmp(word, text.data(), text.size()) == 0);
+}
+
 void run_reader(std::uint8_t choice) {
     switch (choice % 8) {
-    case 0: getint(); break;
-    case 1: { const int byte = getch(); check(byte >= 0 && byte <= 255); } break;
-    case 2: getfloat(); break;
-    case 3: { int v; check_status(vxlib_try_getint(&v)); } break;
-    case 4: { float v; check_status(vxlib_try_getfloat(&v)); } break;
+    case 0: read_int(false); break;
+    case 1: read_char(); break;
+    case 2: read_float(false); break;
+    case 3: read_int(true); break;
+    case 4: read_float(true); break;
     case 5: read_counted<int>(vxlib_try_getarray); break;
     case 6: read_counted<float>(vxlib_try_getfarray); break;
-    default: {
-        char word[9];
-        vxlib_read_word(word, sizeof word);
-        check(std::strlen(word) < sizeof word);
-    }
+    default: read_word();
     }
 }
 
@@ -52,6 +210,7 @@ void run_reader(std::uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::size_t plan = size < kPlanLength ? size : kPlanLength;
+    input_bytes = std::string_view(reinterpret_cast<const char *>(data) + plan, size - plan);
     StdinFrom input(data + plan, size - plan);
     for (int round = 0; round < 4; ++round)
         for (std::size_t i = 0; i < plan; ++i) run_reader(data[i]);

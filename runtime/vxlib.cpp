@@ -139,7 +139,11 @@ int exit_status = 1;
 
 #if defined(__GLIBC__)
 void remember_exit_status(int status, void *) { exit_status = status; }
-void learn_exit_status() { on_exit(remember_exit_status, nullptr); }
+// Once, however often the tables are cleared.
+void learn_exit_status() {
+    static bool registered = false;
+    if (!registered) registered = on_exit(remember_exit_status, nullptr) == 0;
+}
 #else
 void learn_exit_status() {}
 #endif
