@@ -36,5 +36,8 @@ int main(int argc, char **argv) {
     }
     void (*item)() = std::strcmp(argv[2], "lib") == 0 ? pair->lib : pair->direct;
     for (int i = 0; i < items; ++i) item();
+    // The timer workload leaves intervals in the table; cleared, the exit
+    // report costs the same for every count, and drops out of the difference.
+    before_main();
     return 0;
 }

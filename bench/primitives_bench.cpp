@@ -45,17 +45,6 @@ void run_items(benchmark::State &state, const workload::Pair &pair, void (*item)
     }
 }
 
-// Each batch of pairs fills the table from its first slot again, so that
-// the recording path is what is measured.
-void timer_pairs_recorded(benchmark::State &state) {
-    for (auto _ : state) {
-        if (_vexa_idx == VXLIB_TIMER_SLOTS) _vexa_idx = 1;
-        _vexa_starttime(1);
-        _vexa_stoptime(2);
-    }
-    before_main();
-}
-
 void timer_pairs_table_full(benchmark::State &state) {
     _vexa_idx = VXLIB_TIMER_SLOTS;
     for (auto _ : state) {
@@ -63,15 +52,6 @@ void timer_pairs_table_full(benchmark::State &state) {
         _vexa_stoptime(2);
     }
     before_main();
-}
-
-void clock_read_pairs(benchmark::State &state) {
-    timeval stamps[2];
-    for (auto _ : state) {
-        gettimeofday(&stamps[0], nullptr);
-        gettimeofday(&stamps[1], nullptr);
-        benchmark::DoNotOptimize(stamps);
-    }
 }
 
 // Keeps the fastest time of each benchmark over its repetitions, then
@@ -108,9 +88,7 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark((std::string("direct/") + pair.name).c_str(),
                                      [&pair](benchmark::State &s) { run_items(s, pair, pair.direct); });
     }
-    benchmark::RegisterBenchmark("timer/recorded", timer_pairs_recorded);
     benchmark::RegisterBenchmark("timer/table_full", timer_pairs_table_full);
-    benchmark::RegisterBenchmark("clock/two_reads", clock_read_pairs);
 
     if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
     RatioReporter reporter;
@@ -122,8 +100,7 @@ int main(int argc, char **argv) {
     for (const auto &pair : workload::kPairs)
         reporter.print_ratio(pair.name, std::string("lib/") + pair.name,
                              std::string("direct/") + pair.name);
-    reporter.print_ratio("timer pair, recorded", "timer/recorded", "clock/two_reads");
-    reporter.print_ratio("timer pair, table full", "timer/table_full", "clock/two_reads");
+    reporter.print_ratio("timer pair, table full", "timer/table_full", "direct/timer");
     benchmark::Shutdown();
     return 0;
 }

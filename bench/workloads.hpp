@@ -3,6 +3,8 @@
 // and the instruction counts.
 #pragma once
 
+#include <sys/time.h>
+
 #include <cstdio>
 #include <string>
 
@@ -90,6 +92,19 @@ inline void direct_putfarray() {
     std::putchar('\n');
 }
 
+// A timer start and stop against the two clock reads they make.  The table
+// is started again when full, so that every pair records an interval.
+inline void lib_timer_pair() {
+    if (_vexa_idx == VXLIB_TIMER_SLOTS) _vexa_idx = 1;
+    _vexa_starttime(1);
+    _vexa_stoptime(2);
+}
+inline timeval stamps[2];
+inline void direct_timer_pair() {
+    gettimeofday(&stamps[0], nullptr);
+    gettimeofday(&stamps[1], nullptr);
+}
+
 struct Pair {
     const char *name;
     void (*lib)();
@@ -108,6 +123,7 @@ inline constexpr Pair kPairs[] = {
     {"putfloat", lib_putfloat, direct_putfloat, nullptr},
     {"putarray", lib_putarray, direct_putarray, nullptr},
     {"putfarray", lib_putfarray, direct_putfarray, nullptr},
+    {"timer", lib_timer_pair, direct_timer_pair, nullptr},
 };
 
 }  // namespace workload
