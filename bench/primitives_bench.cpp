@@ -95,6 +95,7 @@ int main(int argc, char **argv) {
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    before_main();  // the timer workload's intervals are not reported at exit
 
     std::fprintf(stderr, "\nratio of times, library / direct\n");
     for (const auto &pair : workload::kPairs)

@@ -1,11 +1,12 @@
 # Installs the archive, its headers, and the CMake and pkg-config files
 # that let a user's build find them.
 install(TARGETS vxlib EXPORT vxlib-targets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(EXPORT vxlib-targets
   NAMESPACE vxlib::
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vxlib)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vxlib
+  COMPONENT dev)
 
 include(CMakePackageConfigHelpers)
 write_basic_package_version_file(
@@ -14,7 +15,8 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/vxlib-config.cmake
   ${PROJECT_BINARY_DIR}/vxlib-config-version.cmake
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vxlib)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vxlib
+  COMPONENT dev)
 
 # With a relative library folder the prefix is found from the pkg-config
 # file's own place, so that the installed tree can move; an absolute one
@@ -33,6 +35,8 @@ else()
   set(VXLIB_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vxlib.pc.in ${PROJECT_BINARY_DIR}/vxlib.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vxlib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/vxlib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT dev)
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/calling-convention.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)

@@ -38,8 +38,12 @@ function(vxlib_program target)
   vxlib_no_cxx_runtime(${target})
   if(VXLIB_STATIC_PROGRAMS)
     target_link_options(${target} PRIVATE -static)
+  else()
+    # Read-only relocations after start-up, which not every target's linker
+    # makes by default (MIPS).
+    target_link_options(${target} PRIVATE -Wl,-z,relro)
   endif()
   if(VXLIB_INSTALL)
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
   endif()
 endfunction()

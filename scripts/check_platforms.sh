@@ -3,7 +3,8 @@
 # programs write for every input in tests/inputs, and fails unless every
 # preset wrote the same bytes and exit statuses as the first.  On each
 # cross target it also builds the README's C example with the target's C
-# compiler against that target's archive and runs it under the emulator.
+# compiler against that target's archive and runs it under the emulator
+# (examples/c/prog.c, which a test keeps the same as the README's).
 # Presets are built a few at a time, as far as the cores allow.
 # Usage: scripts/check_platforms.sh [PRESET...]
 set -euo pipefail
@@ -17,24 +18,17 @@ fi
 jobs=$(( $(nproc) / 4 )); [ "$jobs" -ge 1 ] || jobs=1
 mkdir -p build/logs
 
-# What a cross target's toolchain file sets: its triplet or its emulator.
-toolchain_value() {  # toolchain_value PRESET VARIABLE
-  local file
-  file=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "build/$1/CMakeCache.txt")
-  [ -n "$file" ] && sed -n "s/^set($2 \(.*\))$/\1/p" "$file"
-}
+source scripts/toolchain.sh
 
 # The README's C example, on a cross target, against the target's archive.
 check_readme_example() {  # check_readme_example PRESET
-  local dir=build/$1 triplet qemu out
+  local dir=build/$1 triplet out
   triplet=$(toolchain_value "$1" VXLIB_CROSS_TRIPLET)
   [ -n "$triplet" ] || return 0
-  qemu=$(toolchain_value "$1" VXLIB_QEMU)
-  awk '/^```c$/ { on = 1; next } /^```$/ { if (on) exit } on' README.md >"$dir/readme_example.c"
-  "$triplet-gcc" -std=c99 -Wall -Werror "$dir/readme_example.c" \
+  "$triplet-gcc" -std=c99 -Wall -Werror examples/c/prog.c \
     -Iruntime -I"$dir/runtime/include" "$dir/runtime/libvxlib.a" -o "$dir/readme_example"
-  out=$(echo '3 1 2 3' | "$qemu" -L "/usr/$triplet" "$dir/readme_example" 2>/dev/null)
-  [ "$out" = "3: 1 2 3" ] || { echo "README example on $1 wrote [$out]"; return 1; }
+  out=$($(emulator_of "$1") "$dir/readme_example" <examples/c/input.txt 2>/dev/null)
+  [ "$out" = "$(cat examples/c/expected.txt)" ] || { echo "README example on $1 wrote [$out]"; return 1; }
 }
 
 check_preset() {  # check_preset PRESET: quiet unless it fails

@@ -38,7 +38,7 @@ cmake --install "$work/build" --prefix "$work/none" >/dev/null
 [ ! -e "$work/none" ] || fail "embedding installs: $(find "$work/none" -type f)"
 
 configure "$work/installing" -DVXLIB_INSTALL=ON -DCMAKE_INSTALL_LIBDIR="$work/abs/lib"
-cmake --build "$work/installing" --target vxlib >/dev/null
+cmake --build "$work/installing" >/dev/null
 cmake --install "$work/installing" --prefix "$work/prefix" >/dev/null
 libs=$(echo $(PKG_CONFIG_PATH="$work/abs/lib/pkgconfig" pkg-config --libs vxlib))
 [ "$libs" = "-L$work/abs/lib -lvxlib" ] || fail "pkg-config --libs gives [$libs]"

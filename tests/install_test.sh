@@ -3,9 +3,9 @@
 # and C++ programs against it: by pkg-config with the plain C driver, as a
 # shared object, and by find_package from a CMake project of their own,
 # where the C program is linked by the C driver.
-# Usage: install_test.sh BUILD_DIR WORK_DIR CC CXX GENERATOR [FLAGS]
+# Usage: install_test.sh BUILD_DIR WORK_DIR CC CXX GENERATOR [FLAGS [MULTIARCH]]
 set -eu
-build=$1 work=$2 cc=$3 cxx=$4 generator=$5 flags=${6:-}
+build=$1 work=$2 cc=$3 cxx=$4 generator=$5 flags=${6:-} multiarch=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 prefix=$work/prefix
@@ -40,7 +40,8 @@ TOTAL: 0H-0M-0S-0us" "$(sed 's/: [0-9-]*H.*/: 0H-0M-0S-0us/' "$work/err")"
 # find_package from a user's CMake project.
 cmake -S "$here/consumer" -B "$work/consumer" -G "$generator" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  ${multiarch:+-DCMAKE_LIBRARY_ARCHITECTURE="$multiarch"} >/dev/null
 cmake --build "$work/consumer" >/dev/null
 out=$(printf '1 0x1p-1 9\n' | "$work/consumer/consumer_cxx" 2>"$work/err")
 expect consumer_cxx "1: 0x1p-1

@@ -1,0 +1,59 @@
+# Packages made by CPack: a .tar.gz of the whole installation, and Debian
+# packages split as Debian splits a library: libvxlib-dev with the archive,
+# headers, CMake and pkg-config files and section 3 pages, and vxlib-tools
+# with the two programs and their section 1 pages.  A cross build names the
+# target's Debian architecture in its toolchain file (VXLIB_DEBIAN_ARCH).
+if(NOT VXLIB_DEBIAN_ARCH)
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE VXLIB_DEBIAN_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+
+# Each Debian package carries its copyright and changelog in its own
+# documentation folder; only the packages install them.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+set(vxlib_components dev tools)
+set(vxlib_debian_packages libvxlib-dev vxlib-tools)
+foreach(component package IN ZIP_LISTS vxlib_components vxlib_debian_packages)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+    RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+
+set(CPACK_PACKAGE_NAME vxlib)
+set(CPACK_PACKAGE_VENDOR "the vxlib authors")
+set(CPACK_PACKAGE_CONTACT "vxlib authors <maintainers@vxlib.invalid>")
+set(CPACK_PACKAGE_FILE_NAME vxlib-${PROJECT_VERSION}-${VXLIB_DEBIAN_ARCH})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR TGZ DEB)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL dev tools)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VXLIB_DEBIAN_ARCH})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vxlib.invalid/")
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvxlib-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEV_DESCRIPTION "text I/O primitives and interval timers for byte-exact test programs
+vxlib is a static C library whose programs read integers, bytes and
+floats from standard input and write them to standard output in fixed
+texts, with wall-clock interval timers reported on standard error at
+exit, so that their output can be compared byte for byte.
+.
+This package has the archive, its headers, CMake and pkg-config files,
+and the manual pages.")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vxlib-tools)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "floatcalc and condcalc, programs built on vxlib
+floatcalc exercises single-precision arithmetic bit for bit, and condcalc
+evaluates a fixed chain of integer conditions.  Both are built on vxlib
+and write the same bytes on every architecture.")
+# Debian's programs link the C library dynamically; the packaged builds do.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+include(CPack)
