@@ -3,9 +3,9 @@
 # target, judges each .deb with lintian (an error fails), and uses each as
 # a user would: the -dev package's contents go into a scratch root, where
 # the README's C example is built with the target's C compiler through
-# pkg-config and run; the assembly examples are built and run on their
-# targets and must all write their expected bytes; on the host the C++
-# example is built through find_package and the packaged programs run.
+# pkg-config and run, and the C++ example through find_package; the
+# assembly examples are built and run on their targets and must all write
+# their expected bytes; on the host the packaged programs run too.
 # Needs the host's package build (cmake --workflow --preset package) and
 # the cross builds that scripts/check_platforms.sh leaves.
 # Usage: scripts/packages.sh [PRESET...]
@@ -44,6 +44,23 @@ check_example() {  # check_example PRESET ROOT MULTIARCH SOURCE INPUT EXPECTED
   cmp -s "$out" "$6" || fail "$4 on $1 wrote $(cat "$out"), expected $(cat "$6")"
 }
 
+# The C++ example, from a CMake project of the user's: on the host through
+# the usual search of CMAKE_PREFIX_PATH, on another target with the
+# target's toolchain file and vxlib_DIR naming the package's CMake files.
+check_cmake_example() {  # check_cmake_example PRESET ROOT MULTIARCH
+  local build=$work/cpp-$1 toolchain
+  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "build/$1/CMakeCache.txt")
+  if [ -n "$toolchain" ]; then
+    cmake -S examples/cpp -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -Dvxlib_DIR="$PWD/$2/usr/lib/$3/cmake/vxlib" >"$build.log" 2>&1
+  else
+    cmake -S examples/cpp -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$PWD/$2/usr" >"$build.log" 2>&1
+  fi || { cat "$build.log"; fail "$1: the C++ example does not configure"; }
+  cmake --build "$build" >>"$build.log" 2>&1 || { cat "$build.log"; fail "$1: the C++ example does not build"; }
+  $(emulator_of "$1") "$build/prog" <examples/cpp/input.txt 2>/dev/null | cmp -s - examples/cpp/expected.txt ||
+    fail "$1: the C++ example wrote other bytes"
+}
+
 check_packages() {  # check_packages PRESET
   local dir=build/$1 arch multiarch root=$work/root-$1 deb
   arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")
@@ -59,6 +76,7 @@ check_packages() {  # check_packages PRESET
   dpkg-deb -x "$dir/libvxlib-dev_${version}_$arch.deb" "$root"
   [ -f "$root/usr/lib/$multiarch/libvxlib.a" ] || fail "$1: no archive in usr/lib/$multiarch"
   check_example "$1" "$root" "$multiarch" examples/c/prog.c examples/c/input.txt examples/c/expected.txt
+  check_cmake_example "$1" "$root" "$multiarch"
   local asm
   case $arch in
     amd64) asm=x86_64 ;; arm64) asm=aarch64 ;; riscv64) asm=riscv64 ;; *) asm= ;;
@@ -67,22 +85,17 @@ check_packages() {  # check_packages PRESET
     check_example "$1" "$root" "$multiarch" "examples/asm/$asm.s" examples/asm/input.txt \
       examples/asm/expected.txt
   fi
-  echo "$1 ($arch): packages lintian-clean of errors, example built through pkg-config and run${asm:+, $asm assembly example run}"
+  echo "$1 ($arch): packages lintian-clean of errors; C example built through pkg-config, C++ example through find_package, both run${asm:+; $asm assembly example run}"
 }
 
-# The host's packages as installed: find_package from a C++ project, and
-# the packaged programs themselves.
+# The host's packaged programs and manual pages.
 check_host_install() {
   local root=$work/root-package
-  cmake -S examples/cpp -B "$work/cpp" -G Ninja -DCMAKE_PREFIX_PATH="$PWD/$root/usr" >/dev/null
-  cmake --build "$work/cpp" >/dev/null
-  "$work/cpp/prog" <examples/cpp/input.txt 2>/dev/null | cmp -s - examples/cpp/expected.txt ||
-    fail "the C++ example wrote other bytes"
   dpkg-deb -x "build/package/vxlib-tools_${version}_$(dpkg --print-architecture).deb" "$work/tools"
   [ "$("$work/tools/usr/bin/condcalc" 2>/dev/null)" = "-5" ] || fail "the packaged condcalc"
   "$work/tools/usr/bin/floatcalc" <floatcalc/sample.txt >/dev/null 2>&1 || fail "the packaged floatcalc"
   man -l "$root/usr/share/man/man3/getch.3.gz" >/dev/null || fail "man cannot render getch(3)"
-  echo "host: C++ example built through find_package, packaged programs and manual pages work"
+  echo "host: the packaged programs and manual pages work"
 }
 
 for preset in "${presets[@]}"; do
