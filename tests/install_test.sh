@@ -12,9 +12,11 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/condcalc bin/floatcalc include/vxlib.h include/vxlib_version.h \
-  share/doc/vxlib/LICENSE; do
+  share/doc/vxlib/LICENSE share/doc/vxlib/calling-convention.md share/man/man3/vxlib.3.gz \
+  share/man/man3/getch.3.gz share/man/man1/floatcalc.1.gz; do
   test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
+man -l "$prefix/share/man/man3/getch.3.gz" | grep -q 'getch' || { echo "man cannot render getch(3)"; exit 1; }
 libdir=$(dirname "$(find "$prefix" -name libvxlib.a)")
 test -f "$libdir/cmake/vxlib/vxlib-config.cmake"
 
