@@ -23,7 +23,7 @@ rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "$*"; exit 1; }
 
-# The C compiler for the preset's target, and the target's multiarch name.
+# The C compiler for the preset's target.
 compiler_of() {  # compiler_of PRESET
   local triplet
   triplet=$(toolchain_value "$1" VXLIB_CROSS_TRIPLET)
