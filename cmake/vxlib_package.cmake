@@ -14,9 +14,11 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
 add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-set(vxlib_components dev tools)
-set(vxlib_debian_packages libvxlib-dev vxlib-tools)
-foreach(component package IN ZIP_LISTS vxlib_components vxlib_debian_packages)
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvxlib-dev)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vxlib-tools)
+foreach(component dev tools)
+  string(TOUPPER ${component} upper)
+  set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
     RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
@@ -38,7 +40,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VXLIB_DEBIAN_ARCH})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vxlib.invalid/")
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvxlib-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION "text I/O primitives and interval timers for byte-exact test programs
 vxlib is a static C library whose programs read integers, bytes and
@@ -48,7 +49,6 @@ exit, so that their output can be compared byte for byte.
 .
 This package has the archive, its headers, CMake and pkg-config files,
 and the manual pages.")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vxlib-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "floatcalc and condcalc, programs built on vxlib
 floatcalc exercises single-precision arithmetic bit for bit, and condcalc

@@ -49,7 +49,7 @@ check_example() {  # check_example PRESET ROOT MULTIARCH SOURCE INPUT EXPECTED
 # target's toolchain file and vxlib_DIR naming the package's CMake files.
 check_cmake_example() {  # check_cmake_example PRESET ROOT MULTIARCH
   local build=$work/cpp-$1 toolchain
-  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "build/$1/CMakeCache.txt")
+  toolchain=$(toolchain_file "$1")
   if [ -n "$toolchain" ]; then
     cmake -S examples/cpp -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -Dvxlib_DIR="$PWD/$2/usr/lib/$3/cmake/vxlib" >"$build.log" 2>&1
