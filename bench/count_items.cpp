@@ -38,6 +38,6 @@ int main(int argc, char **argv) {
     for (int i = 0; i < items; ++i) item();
     // The timer workload leaves intervals in the table; cleared, the exit
     // report costs the same for every count, and drops out of the difference.
-    before_main();
+    vxlib_reset_timers();
     return 0;
 }

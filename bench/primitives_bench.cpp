@@ -51,7 +51,7 @@ void timer_pairs_table_full(benchmark::State &state) {
         _vexa_starttime(1);
         _vexa_stoptime(2);
     }
-    before_main();
+    vxlib_reset_timers();
 }
 
 // Keeps the fastest time of each benchmark over its repetitions, then
@@ -95,7 +95,7 @@ int main(int argc, char **argv) {
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    before_main();  // the timer workload's intervals are not reported at exit
+    vxlib_reset_timers();  // the timer workload's intervals are not reported at exit
 
     std::fprintf(stderr, "\nratio of times, library / direct\n");
     for (const auto &pair : workload::kPairs)

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vxlib.h"
+#include "vxlib_internal.h"
 
 namespace workload {
 

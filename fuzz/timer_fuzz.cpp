@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "stream_capture.hpp"
-#include "vxlib.h"
+#include "vxlib_internal.h"
 
 namespace {
 
@@ -180,9 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     now = {};
     clock_fails = false;
-    _vexa_start = {};
-    _vexa_end = {};
-    before_main();
+    vxlib_reset_timers();
     Model model;
     Data data(bytes, size);
     while (!data.empty()) run_step(data, model);

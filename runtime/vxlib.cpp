@@ -1,6 +1,6 @@
 // The whole library is this one unit, so that a static link pulling in any
 // primitive also pulls in the start-up and exit hooks.
-#include "vxlib.h"
+#include "vxlib_internal.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,11 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// _vexa_l1 stands between two other tables, so that whichever way a
-// compiler lays them out, a label written past its end would land in the
-// timer state itself, where the tests look for it.
-int _vexa_l2[VXLIB_TIMER_SLOTS];
 int _vexa_l1[VXLIB_TIMER_SLOTS];
+int _vexa_l2[VXLIB_TIMER_SLOTS];
 int _vexa_h[VXLIB_TIMER_SLOTS];
 int _vexa_m[VXLIB_TIMER_SLOTS];
 int _vexa_s[VXLIB_TIMER_SLOTS];
@@ -139,11 +136,7 @@ int exit_status = 1;
 
 #if defined(__GLIBC__)
 void remember_exit_status(int status, void *) { exit_status = status; }
-// Once, however often the tables are cleared.
-void learn_exit_status() {
-    static bool registered = false;
-    if (!registered) registered = on_exit(remember_exit_status, nullptr) == 0;
-}
+void learn_exit_status() { on_exit(remember_exit_status, nullptr); }
 #else
 void learn_exit_status() {}
 #endif
@@ -290,8 +283,10 @@ void _vexa_stoptime(int line) {
     ++_vexa_idx;
 }
 
-__attribute__((constructor)) void before_main(void) {
+void vxlib_reset_timers(void) {
     for (int i = 0; i < VXLIB_TIMER_SLOTS; ++i) {
+        _vexa_l1[i] = 0;
+        _vexa_l2[i] = 0;
         _vexa_h[i] = 0;
         _vexa_m[i] = 0;
         _vexa_s[i] = 0;
@@ -299,6 +294,12 @@ __attribute__((constructor)) void before_main(void) {
     }
     _vexa_idx = 1;
     vxlib_unrecorded_stops = 0;
+    _vexa_start = {};
+    _vexa_end = {};
+}
+
+__attribute__((constructor)) void before_main(void) {
+    vxlib_reset_timers();
     learn_exit_status();
 }
 

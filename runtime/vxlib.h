@@ -11,8 +11,6 @@
 #ifndef VXLIB_H
 #define VXLIB_H
 
-#include <sys/time.h>
-
 #include "vxlib_version.h"
 
 #ifdef __cplusplus
@@ -89,33 +87,10 @@ void (putf)(const char *format, ...) VXLIB_PRINTF_FORMAT(1, 2);
 
 /* Start and stop one interval; line labels the call site.  Each stop
  * records one interval, up to VXLIB_TIMER_SLOTS - 1 in a run; further stops
- * are counted but not recorded. */
+ * are counted but not recorded.  The intervals are reported on standard
+ * error at normal exit. */
 void (_vexa_starttime)(int line);
 void (_vexa_stoptime)(int line);
-
-/* ---- Run by the C library, never by a program ------------------------- */
-
-/* before_main runs before main and clears the time tables.  after_main runs
- * at normal exit and writes the report to standard error.  If standard
- * output then cannot be written, it says so on standard error, writes out
- * every other stream, and ends the process with the status main returned,
- * or 1 if that was 0. */
-void (before_main)(void);
-void (after_main)(void);
-
-/* Timer state, for tests and tools that inspect the tables.  Slot 0 holds
- * the total, slots 1 to _vexa_idx - 1 the intervals in the order they were
- * stopped; vxlib_unrecorded_stops counts the stops that found no free slot. */
-extern int _vexa_l1[VXLIB_TIMER_SLOTS];
-extern int _vexa_l2[VXLIB_TIMER_SLOTS];
-extern int _vexa_h[VXLIB_TIMER_SLOTS];
-extern int _vexa_m[VXLIB_TIMER_SLOTS];
-extern int _vexa_s[VXLIB_TIMER_SLOTS];
-extern int _vexa_us[VXLIB_TIMER_SLOTS];
-extern int _vexa_idx;
-extern int vxlib_unrecorded_stops;
-extern struct timeval _vexa_start;
-extern struct timeval _vexa_end;
 
 #ifdef __cplusplus
 }

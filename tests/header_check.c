@@ -8,6 +8,11 @@
 #include <vxlib.h>
 #include <vxlib.h>
 
+/* The header declares no system types: a program may define this name. */
+struct timeval {
+    int not_the_system_one;
+};
+
 #if VXLIB_VERSION_MAJOR != EXPECTED_VERSION_MAJOR || \
     VXLIB_VERSION_MINOR != EXPECTED_VERSION_MINOR || \
     VXLIB_VERSION_PATCH != EXPECTED_VERSION_PATCH

@@ -16,6 +16,7 @@ for f in bin/condcalc bin/floatcalc include/vxlib.h include/vxlib_version.h \
   share/man/man3/getch.3.gz share/man/man1/floatcalc.1.gz; do
   test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
+test ! -e "$prefix/include/vxlib_internal.h" || { echo "the internal header is installed"; exit 1; }
 man -l "$prefix/share/man/man3/getch.3.gz" | grep -q 'getch' || { echo "man cannot render getch(3)"; exit 1; }
 libdir=$(dirname "$(find "$prefix" -name libvxlib.a)")
 test -f "$libdir/cmake/vxlib/vxlib-config.cmake"

@@ -13,7 +13,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "vxlib.h"
+#include "vxlib_internal.h"
 
 #define ARRAY_ROOM 8
 
