@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #include "driver.hpp"
@@ -128,9 +127,9 @@ TEST(Timers, TheTotalCarriesAtEveryUnitBoundary) {
     }
 }
 
-// Only a 64-bit clock reaches an interval of more hours than an int holds.
+// The library's clock is 64 bits wide on every target, so it reaches an
+// interval of more hours than an int holds.
 TEST(Timers, HoursSaturateInEachIntervalAndInTheTotal) {
-    if (sizeof(std::time_t) < 8) GTEST_SKIP() << "the clock cannot reach such an interval";
     const auto result = run_driver(
         "clock 0 0 start 1 clock 9000000000000 0 stop 2 clock 0 0 start 3 clock 9000000000000 0 stop 4");
     EXPECT_EQ(result.err,
