@@ -98,9 +98,20 @@ Span normalised(Span span) {
     return span;
 }
 
-long long elapsed_micros(const timeval &from, const timeval &to) {
-    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000000 +
-           (static_cast<long long>(to.tv_usec) - from.tv_usec);
+// Seconds from which the hours saturate, whatever the smaller units hold;
+// their microseconds still fit a 64-bit count.
+constexpr long long kSaturatingSeconds = (static_cast<long long>(INT_MAX) + 1) * 3600;
+
+// The interval between two stamps, its hours saturated where the clock
+// difference is too large to count in microseconds.
+Span elapsed(const timeval &from, const timeval &to) {
+    long long seconds = 0;
+    const bool overflows = __builtin_sub_overflow(static_cast<long long>(to.tv_sec),
+                                                  static_cast<long long>(from.tv_sec), &seconds);
+    if (overflows || seconds >= kSaturatingSeconds || seconds <= -kSaturatingSeconds)
+        return {to.tv_sec > from.tv_sec ? INT_MAX : INT_MIN, 0, 0, 0};
+    return normalised({0, 0, 0,
+                       seconds * 1000000 + (static_cast<long long>(to.tv_usec) - from.tv_usec)});
 }
 
 bool is_slot(int index) { return index >= 0 && index < VXLIB_TIMER_SLOTS; }
@@ -279,7 +290,7 @@ void _vexa_stoptime(int line) {
         return;
     }
     _vexa_l2[slot] = line;
-    store_slot(slot, normalised({0, 0, 0, elapsed_micros(_vexa_start, _vexa_end)}));
+    store_slot(slot, elapsed(_vexa_start, _vexa_end));
     ++_vexa_idx;
 }
 

@@ -138,6 +138,25 @@ TEST(Timers, HoursSaturateInEachIntervalAndInTheTotal) {
               "TOTAL: 2147483647H-0M-0S-0us\n");
 }
 
+// A clock difference whose microseconds no 64-bit count holds still
+// saturates the hours, either way.
+TEST(Timers, HoursSaturateWhereTheMicrosecondsWouldOverflow) {
+    const std::vector<ReportCase> cases = {
+        {"9.3e12 seconds", "clock 0 0 start 1 clock 9300000000000 0 stop 2",
+         "Timer@0001-0002: 2147483647H-0M-0S-0us\nTOTAL: 2147483647H-0M-0S-0us\n"},
+        {"the clock's whole range", "clock -9223372036854775807 0 start 1 clock 9223372036854775807 999999 stop 2",
+         "Timer@0001-0002: 2147483647H-0M-0S-0us\nTOTAL: 2147483647H-0M-0S-0us\n"},
+        {"the clock's whole range back", "clock 9223372036854775807 0 start 1 clock -9223372036854775807 0 stop 2",
+         "Timer@0001-0002: -2147483648H-0M-0S-0us\nTOTAL: -2147483648H-0M-0S-0us\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_driver(c.operations);
+        EXPECT_EQ(result.err, c.report);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
 TEST(Timers, RecordIntervalsBeyondTheMicrosecondRangeExactly) {
     const std::vector<ReportCase> cases = {
         {"one hour", "clock 0 0 start 1 clock 3600 0 stop 2",
