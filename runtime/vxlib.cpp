@@ -2,6 +2,9 @@
 // primitive also pulls in the start-up and exit hooks.
 #include "vxlib_internal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -52,7 +55,8 @@ vxlib_read_status try_read_counted(T *array, int capacity, int *count, int *stor
     *stored = 0;
     vxlib_read_status status = vxlib_try_getint(count);
     if (status != VXLIB_READ_OK) return status;
-    if (*count > capacity) return VXLIB_READ_TOO_MANY;
+    // A negative capacity is no room at all.
+    if (*count > (capacity > 0 ? capacity : 0)) return VXLIB_READ_TOO_MANY;
     for (int i = 0; i < *count; ++i) {
         status = read_item(&array[i]);
         if (status != VXLIB_READ_OK) return status;
@@ -135,8 +139,9 @@ void write_report() {
         add_slot_to_total(i);
     }
     if (vxlib_unrecorded_stops > 0)
-        std::fprintf(stderr, "Timer: %d intervals not recorded, the table holds %d\n",
-                     vxlib_unrecorded_stops, VXLIB_TIMER_SLOTS - 1);
+        std::fprintf(stderr, "Timer: %d %s not recorded, the table holds %d\n",
+                     vxlib_unrecorded_stops, vxlib_unrecorded_stops == 1 ? "interval" : "intervals",
+                     VXLIB_TIMER_SLOTS - 1);
     std::fprintf(stderr, "TOTAL: %dH-%dM-%dS-%dus\n", _vexa_h[0], _vexa_m[0], _vexa_s[0],
                  _vexa_us[0]);
 }
@@ -152,18 +157,39 @@ void learn_exit_status() { on_exit(remember_exit_status, nullptr); }
 void learn_exit_status() {}
 #endif
 
-// Output that cannot be written must not end in a successful exit status.
-// The process is then ended here, since exit cannot be called again: every
-// other stream is written out first, so that no data of the program's is
-// lost, and a failing status that the program chose is kept.
-void write_out_standard_output() {
+// The process sees the low eight bits of the status: a status that is
+// not 0 there is kept, any other fails as 1.
+int failing_status(int status) { return (status & 0xFF) != 0 ? status : 1; }
+
+// Every stream is written out as the C library's exit writes them, the
+// other streams before standard output, so that a signal that a write to
+// standard output raises (SIGPIPE, SIGXFSZ) finds the program's other data
+// written.  Output that could not be written must not end in a successful
+// exit status: the process is then ended here, since exit cannot be called
+// again, and a failing status that the program chose is kept.
+void write_out_every_stream() {
     errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
+    std::fflush(nullptr);
     const int error = errno;
+    if (std::ferror(stdout) == 0) return;
     std::fprintf(stderr, "vxlib: cannot write standard output: %s\n",
                  error != 0 ? std::strerror(error) : "write error");
-    std::fflush(nullptr);
-    std::_Exit(exit_status != 0 ? exit_status : 1);
+    std::_Exit(failing_status(exit_status));
+}
+
+// A closed standard descriptor would be taken by the next file that the
+// program opens, which would then receive its standard output, its
+// report or its input.  It is held instead by the null device opened the
+// other way round, so that using it fails as a closed one does (EBADF).
+void hold_closed_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int stand_in = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (stand_in >= 0 && stand_in != fd) {
+            dup3(stand_in, fd, O_CLOEXEC);
+            close(stand_in);
+        }
+    }
 }
 
 // Read through memcpy, since std::bit_cast would leave an inline function
@@ -310,13 +336,14 @@ void vxlib_reset_timers(void) {
 }
 
 __attribute__((constructor)) void before_main(void) {
+    hold_closed_standard_descriptors();
     vxlib_reset_timers();
     learn_exit_status();
 }
 
 __attribute__((destructor)) void after_main(void) {
     write_report();
-    write_out_standard_output();
+    write_out_every_stream();
 }
 
 }  // extern "C"

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <csignal>
+#include <string>
 
 #include "driver.hpp"
 
@@ -13,6 +12,8 @@ namespace {
 
 using vxtest::Output;
 using vxtest::run_driver;
+using vxtest::run_process;
+using vxtest::TempFile;
 
 TEST(Exit, ReportComesBeforeBufferedOutputInOneFile) {
     const auto result = run_driver("putint 7 putch 10 putfarray 1 3f800000", "", Output::merged);
@@ -28,9 +29,12 @@ TEST(Exit, ExitStatusIsPassedThroughAndTheReportStillWritten) {
 }
 
 TEST(Exit, AnImmediateExitWritesNoReport) {
-    const auto result = run_driver("clock 0 0 start 1 clock 1 0 stop 2 _exit 4");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 4);
+    for (const char *way : {"_exit", "quick_exit"}) {
+        SCOPED_TRACE(way);
+        const auto result = run_driver(std::string("clock 0 0 start 1 clock 1 0 stop 2 ") + way + " 4");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 4);
+    }
 }
 
 TEST(Exit, UnwritableOutputEndsWithStatusOne) {
@@ -61,23 +65,72 @@ TEST(Exit, UnwritableOutputEndsWithStatusOne) {
 
 // The process ends early when standard output fails, but what the program
 // left in its other streams is still written, and a failing status that
-// it chose is kept.
+// it chose is kept: the process sees the status's low eight bits.
 TEST(Exit, UnwritableOutputLosesNoOtherStreamAndKeepsAFailingStatus) {
     const struct {
         const char *returned;
         int status;
-    } cases[] = {{"3", 3}, {"0", 1}, {"-1", 255}};
+    } cases[] = {{"3", 3}, {"0", 1}, {"-1", 255}, {"256", 1}, {"512", 1}, {"257", 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.returned);
-        const std::string log = testing::TempDir() + "vxtest-log-" + c.returned;
-        std::remove(log.c_str());
-        const auto result = run_driver("log " + log + " written putint 7 return " + c.returned,
+        const TempFile log;
+        const auto result = run_driver("log " + log.path() + " written putint 7 return " + c.returned,
                                        "", Output::full);
-        std::ifstream in(log, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "written\n");
+        EXPECT_EQ(log.contents(), "written\n");
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.err.find("vxlib: cannot write standard output"), std::string::npos);
-        std::remove(log.c_str());
+    }
+}
+
+// The other streams are written out before standard output, as the C
+// library's exit writes them, and the message follows their data.
+TEST(Exit, OtherStreamsAreWrittenOutBeforeTheFailureMessage) {
+    const auto result = run_driver("logerr kept putint 7", "", Output::full);
+    EXPECT_EQ(result.err, std::string(vxtest::kEmptyReport) +
+                              "kept\n"
+                              "vxlib: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// A write past the file size limit ends the process by its signal, as it
+// would without the library, but only after the other streams are written.
+TEST(Exit, AFileSizeLimitOnOutputLosesNoOtherStream) {
+    const TempFile log;
+    std::string large;
+    for (int i = 0; i < 100; ++i) large += " putint 1234567";
+    const auto result = run_driver("fsize 64 log " + log.path() + " written" + large);
+    EXPECT_EQ(log.contents(), "written\n");
+    EXPECT_EQ(result.status, 128 + SIGXFSZ);
+}
+
+// A standard descriptor closed at start is held by a stand-in that fails
+// as a closed one does, so that no file the program opens takes its place.
+TEST(Exit, AClosedStandardDescriptorIsNotTakenByTheProgramsFiles) {
+    {
+        SCOPED_TRACE("standard output");
+        const TempFile log;
+        const auto result = run_driver("log " + log.path() + " written putint 7", "", Output::closed);
+        EXPECT_EQ(log.contents(), "written\n");
+        EXPECT_NE(result.err.find("Bad file descriptor"), std::string::npos) << result.err;
+        EXPECT_EQ(result.status, 1);
+    }
+    {
+        SCOPED_TRACE("standard error");
+        const TempFile log;
+        const auto result = run_driver("log " + log.path() + " written start 1 stop 2 putint 7", "",
+                                       Output::error_closed);
+        EXPECT_EQ(log.contents(), "written\n");
+        EXPECT_EQ(result.out, "7");
+        EXPECT_EQ(result.status, 0);
+    }
+    {
+        SCOPED_TRACE("standard input");
+        const TempFile data;
+        data.write_all("5\n");
+        const auto result = run_process(VXDRIVER_PATH, {"data", data.path(), "getint"}, std::nullopt);
+        EXPECT_EQ(result.out, "0\n");
+        EXPECT_EQ(result.err, vxtest::kEmptyReport);
+        EXPECT_EQ(result.status, 0);
     }
 }
 

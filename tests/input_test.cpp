@@ -166,6 +166,10 @@ TEST(TryArrayReaders, RefuseACountAboveTheCapacityBeforeReadingAnElement) {
         {"try_getarray 2", "2 1 2", "0 2 2: 1 2 102 103 104 105 106 107\n"},
         {"try_getfarray 0", "1 5",
          "3 1 0: bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+        // A negative capacity is no room at all: a count of 0 or less fits.
+        {"try_getarray -1", "0", "0 0 0: 100 101 102 103 104 105 106 107\n"},
+        {"try_getarray -1", "-2", "0 -2 0: 100 101 102 103 104 105 106 107\n"},
+        {"try_getarray -1 rest", "1 5", "3 1 0: 100 101 102 103 104 105 106 107\nrest[ 5]\n"},
     });
 }
 
@@ -175,6 +179,8 @@ TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
         {"read_word 4 rest", "abcdefg", "word[abc]\nrest[defg]\n"},
         {"read_word 8", " \n", "word[]\n"},
         {"read_word 1 rest", "ab", "word[]\nrest[ab]\n"},
+        // No room, not even for the NUL: the buffer is left as it was.
+        {"read_word 0 rest", "ab", "word[XXXXXXX]\nrest[ab]\n"},
     });
 }
 

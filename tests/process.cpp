@@ -14,36 +14,29 @@
 #include <stdexcept>
 
 namespace vxtest {
+
+TempFile::TempFile() {
+    const char *dir = std::getenv("TMPDIR");
+    path_ = std::string(dir != nullptr ? dir : "/tmp") + "/vxtest-XXXXXX";
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) throw std::runtime_error("cannot create a temporary file");
+}
+
+TempFile::~TempFile() {
+    close(fd_);
+    unlink(path_.c_str());
+}
+
+std::string TempFile::contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void TempFile::write_all(const std::string &text) const {
+    std::ofstream(path_, std::ios::binary) << text;
+}
+
 namespace {
-
-class TempFile {
-public:
-    TempFile() {
-        const char *dir = std::getenv("TMPDIR");
-        path_ = std::string(dir != nullptr ? dir : "/tmp") + "/vxtest-XXXXXX";
-        fd_ = mkstemp(path_.data());
-        if (fd_ < 0) throw std::runtime_error("cannot create a temporary file");
-    }
-    ~TempFile() {
-        close(fd_);
-        unlink(path_.c_str());
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    int fd() const { return fd_; }
-    std::string contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void write_all(const std::string &text) const {
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
-    int fd_;
-};
 
 // A child that runs longer than this is stopped and reported; emulated
 // programs are slow, but none of the tests' programs takes a second.
@@ -60,6 +53,10 @@ void connect_stdout(Output output, int out_fd, int err_fd) {
         break;
     }
     case Output::closed: close(1); break;
+    case Output::error_closed:
+        dup2(out_fd, 1);
+        close(2);
+        break;
     }
 }
 

@@ -13,6 +13,26 @@ enum class Output {
     merged,    // both streams into one file, in the order they arrive
     full,      // standard output is /dev/full
     closed,    // standard output is closed
+    error_closed,  // standard output captured, standard error closed
+};
+
+// A file of its own under TMPDIR (or /tmp), removed when destroyed, so
+// that suites running at once never share one.
+class TempFile {
+public:
+    TempFile();
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    int fd() const { return fd_; }
+    const std::string &path() const { return path_; }
+    std::string contents() const;
+    void write_all(const std::string &text) const;
+
+private:
+    std::string path_;
+    int fd_;
 };
 
 struct ProcessResult {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "driver.hpp"
@@ -183,6 +184,28 @@ TEST(Timers, StopsBeyondTheTableAreCountedNotRecorded) {
     EXPECT_EQ(lines[1023], "Timer: 3 intervals not recorded, the table holds 1023");
     EXPECT_EQ(lines[1024], "TOTAL: 0H-17M-3S-0us");
     EXPECT_EQ(result.status, 0);
+}
+
+TEST(Timers, OneUnrecordedStopIsNamedInTheSingular) {
+    const auto lines = lines_of(run_driver("stops 1024").err);
+    ASSERT_EQ(lines.size(), 1025u);
+    EXPECT_EQ(lines[1023], "Timer: 1 interval not recorded, the table holds 1023");
+}
+
+// The driver sets the count near its limit, rather than stopping 2^31 times.
+TEST(Timers, TheUnrecordedCountStopsAtTheIntLimit) {
+    const auto lines = lines_of(run_driver("stops 1023 unrecorded 2147483646 stops 3").err);
+    ASSERT_EQ(lines.size(), 1025u);
+    EXPECT_EQ(lines[1023], "Timer: 2147483647 intervals not recorded, the table holds 1023");
+}
+
+// A program's constructor that runs before the start-up hook and stops a
+// timer there leaves nothing in the report.
+TEST(Timers, StartUpForgetsAStopMadeBeforeIt) {
+    ASSERT_EQ(setenv("VXDRIVER_STOP_BEFORE_START_UP", "1", 1), 0);
+    const auto result = run_driver("");
+    unsetenv("VXDRIVER_STOP_BEFORE_START_UP");
+    EXPECT_EQ(result.err, vxtest::kEmptyReport);
 }
 
 // The driver looks for the label in every table and variable of the timer

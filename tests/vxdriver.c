@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
     if (clock_fails) return -1;
     *tv = fake_now;
     return 0;
+}
+
+/* A program's own constructor that runs before the library's start-up hook
+ * (this unit is linked before the library) and stops a timer there. */
+__attribute__((constructor)) static void stop_before_start_up(void) {
+    if (getenv("VXDRIVER_STOP_BEFORE_START_UP") != NULL) _vexa_stoptime(1);
 }
 
 static float float_from_bits(uint32_t bits) {
@@ -192,9 +199,30 @@ static int run(char **argv, int i) {
         fprintf(log, "%s\n", argv[i + 2]);
         return 3;
     }
+    if (!strcmp(op, "data")) {
+        /* A data file that the program opens and keeps open. */
+        if (fopen(argv[i + 1], "r") == NULL) exit(98);
+        return 2;
+    }
+    if (!strcmp(op, "logerr")) {
+        /* A line left in the buffer of another stream on standard error's file. */
+        FILE *log = fdopen(dup(2), "w");
+        if (log == NULL) exit(98);
+        fprintf(log, "%s\n", argv[i + 1]);
+        return 2;
+    }
+    if (!strcmp(op, "fsize")) {
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0) exit(98);
+        limit.rlim_cur = (rlim_t)number(argv[i + 1]);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) exit(98);
+        return 2;
+    }
+    if (!strcmp(op, "unrecorded")) { vxlib_unrecorded_stops = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "return")) { main_status = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "exit")) exit((int)number(argv[i + 1]));
     if (!strcmp(op, "_exit")) _exit((int)number(argv[i + 1]));
+    if (!strcmp(op, "quick_exit")) quick_exit((int)number(argv[i + 1]));
     fprintf(stderr, "vxdriver: unknown operation %s\n", op);
     exit(99);
 }
