@@ -4,6 +4,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <link.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -146,16 +149,64 @@ void write_report() {
                  _vexa_us[0]);
 }
 
-// The status that the program passed to exit, learnt where the C library
-// tells it: glibc runs on_exit functions before the exit-time destructors.
+// The status that the program passed to exit, where the C library tells
+// it; else a failure at exit ends the process with status 1.
 int exit_status = 1;
 
+// Set once the report is written, so that it is written once.
+bool reported = false;
+
+void exit_hook() {
+    if (!reported) after_main();
+}
+
 #if defined(__GLIBC__)
-void remember_exit_status(int status, void *) { exit_status = status; }
-void learn_exit_status() { on_exit(remember_exit_status, nullptr); }
+void exit_hook_with_status(int status, void *) {
+    exit_status = status;
+    exit_hook();
+}
+
+// The first object that dl_iterate_phdr visits is the main program.
+int holds_address(dl_phdr_info *object, std::size_t, void *address) {
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const auto &segment = object->dlpi_phdr[i];
+        const std::uintptr_t begin = object->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && wanted - begin < segment.p_memsz) return 1;
+    }
+    return -1;
+}
+
+bool in_main_program() { return dl_iterate_phdr(holds_address, &exit_status) == 1; }
+
+// glibc tells on_exit functions the status.  Such a function outlives a
+// shared object that is unloaded, so only the main program registers one.
+bool arrange_exit_hook_with_status() {
+    return in_main_program() && on_exit(exit_hook_with_status, nullptr) == 0;
+}
 #else
-void learn_exit_status() {}
+bool arrange_exit_hook_with_status() { return false; }
 #endif
+
+// The hook runs among the functions registered with atexit, in reverse
+// order of registration: after those that the program registers once it
+// runs, before those registered earlier (such as the C++ library's flush
+// of std::cout) and before every exit-time destructor.  An atexit function
+// of a shared object is the C library's to run or to drop when the object
+// is unloaded.
+void arrange_exit_hook() {
+    if (!arrange_exit_hook_with_status()) std::atexit(exit_hook);
+}
+
+// Runs at the unload of a shared object that took the library in, before
+// the C library runs or drops its atexit function: the report of the
+// object's timers is written then; the host's standard output and status
+// stay the host's.  At process exit the hook has run already.
+__attribute__((destructor)) void report_at_unload() {
+    if (reported) return;
+    reported = true;
+    write_report();
+}
 
 // The process sees the low eight bits of the status: a status that is
 // not 0 there is kept, any other fails as 1.
@@ -338,10 +389,11 @@ void vxlib_reset_timers(void) {
 __attribute__((constructor)) void before_main(void) {
     hold_closed_standard_descriptors();
     vxlib_reset_timers();
-    learn_exit_status();
+    arrange_exit_hook();
 }
 
-__attribute__((destructor)) void after_main(void) {
+void after_main(void) {
+    reported = true;
     write_report();
     write_out_every_stream();
 }

@@ -21,6 +21,12 @@ TEST(Exit, ReportComesBeforeBufferedOutputInOneFile) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Functions that the program registers with atexit run before the report.
+TEST(Exit, AtexitFunctionsOfTheProgramRunBeforeTheReport) {
+    const auto result = run_driver("putint 7 atexit", "", Output::merged);
+    EXPECT_EQ(result.err, std::string("atexit function\n") + vxtest::kEmptyReport + "7");
+}
+
 TEST(Exit, ExitStatusIsPassedThroughAndTheReportStillWritten) {
     const auto result = run_driver("putint 5 exit 3");
     EXPECT_EQ(result.out, "5");
@@ -151,6 +157,48 @@ TEST(Exit, AWriteThatFailedDuringTheRunIsStillAFailure) {
     EXPECT_EQ(result.err, std::string(vxtest::kEmptyReport) +
                               "vxlib: cannot write standard output: write error\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// A plug-in that takes in the archive and is unloaded writes its report
+// at the unload and leaves the host's output and status alone; one that
+// stays loaded checks standard output at exit, as a program does.
+TEST(Exit, APlugInThatTakesInTheLibraryLeavesItsHostWhole) {
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        Output output;
+        const char *out;
+        std::string err;
+        int status;
+    } cases[] = {
+        {"unloaded", {DLOPEN_PLUGIN_PATH}, Output::separate, "42host done\n", vxtest::kEmptyReport, 0},
+        {"unloaded, output failing", {DLOPEN_PLUGIN_PATH}, Output::full, "", vxtest::kEmptyReport, 0},
+        {"kept", {DLOPEN_PLUGIN_PATH, "keep"}, Output::separate, "42host done\n",
+         vxtest::kEmptyReport, 0},
+        {"kept, output failing", {DLOPEN_PLUGIN_PATH, "keep"}, Output::full, "",
+         std::string(vxtest::kEmptyReport) +
+             "vxlib: cannot write standard output: No space left on device\n",
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_process(DLOPEN_HOST_PATH, c.args, "", c.output);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
+    }
+}
+
+// The C++ library writes out std::cout at exit; the report still comes
+// first, and a failure keeps its reason.
+TEST(Exit, AProgramWithIostreamGetsTheReportFirst) {
+    const auto merged = run_process(IOSTREAM_PROGRAM_PATH, {}, "", Output::merged);
+    EXPECT_EQ(merged.err, std::string(vxtest::kEmptyReport) + "7 and 8\n");
+    EXPECT_EQ(merged.status, 0);
+    const auto full = run_process(IOSTREAM_PROGRAM_PATH, {}, "", Output::full);
+    EXPECT_EQ(full.err, std::string(vxtest::kEmptyReport) +
+                            "vxlib: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(full.status, 1);
 }
 
 TEST(Exit, NothingToWriteToAClosedOutputIsNoFailure) {

@@ -35,6 +35,8 @@ __attribute__((constructor)) static void stop_before_start_up(void) {
     if (getenv("VXDRIVER_STOP_BEFORE_START_UP") != NULL) _vexa_stoptime(1);
 }
 
+static void write_at_exit(void) { fputs("atexit function\n", stderr); }
+
 static float float_from_bits(uint32_t bits) {
     float value;
     memcpy(&value, &bits, sizeof value);
@@ -218,6 +220,7 @@ static int run(char **argv, int i) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) exit(98);
         return 2;
     }
+    if (!strcmp(op, "atexit")) { atexit(write_at_exit); return 1; }
     if (!strcmp(op, "unrecorded")) { vxlib_unrecorded_stops = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "return")) { main_status = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "exit")) exit((int)number(argv[i + 1]));
