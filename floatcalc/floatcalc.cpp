@@ -1,6 +1,9 @@
 #include "floatcalc.hpp"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "float_helpers.hpp"
 #include "vxlib.h"
@@ -32,21 +35,25 @@ void run_checks() {
     if (0 != 0 || 0.3f != 0.0f) ok();
 }
 
-// Writes the text at the read position so that any byte shows safely.
-void write_found(vxlib_read_status status) {
+// Quotes the word that a read refused, so that any byte shows safely.
+void write_refused_word() {
     char word[33];
-    vxlib_read_word(word, sizeof word);
-    if (status == VXLIB_READ_END || word[0] == '\0') {
-        std::fputs("end of input", stderr);
-        return;
-    }
+    const int length = vxlib_read_word(word, sizeof word);
     std::fputc('"', stderr);
-    for (const char *p = word; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(word[i]);
         if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') std::fputc(byte, stderr);
         else std::fprintf(stderr, "\\x%02X", byte);
     }
     std::fputc('"', stderr);
+}
+
+// What a failed read found: the end of input, a read error and its
+// reason (error, the errno of the read), or the word refused.
+void write_found(vxlib_read_status status, int error) {
+    if (status == VXLIB_READ_END) std::fputs("end of input", stderr);
+    else if (status == VXLIB_READ_ERROR) std::fprintf(stderr, "a read error: %s", std::strerror(error));
+    else write_refused_word();
 }
 
 // The name of one item of a series, such as "radius 4 of 9".
@@ -61,8 +68,9 @@ ItemName numbered(const char *kind, int number, int of) {
 }
 
 int refuse(const char *item, const char *expected, vxlib_read_status status) {
+    const int error = errno;
     std::fprintf(stderr, "floatcalc: %s: expected %s, found ", item, expected);
-    write_found(status);
+    write_found(status, error);
     std::fputc('\n', stderr);
     return 1;
 }
@@ -80,6 +88,9 @@ int read_values(float *values, int *count) {
     }
     if (stored < *count)
         return refuse(numbered("array element", stored + 1, *count).text, "a number", status);
+    static_assert(INT_MIN == -2147483647 - 1 && INT_MAX == 2147483647);
+    if (status == VXLIB_READ_OUT_OF_RANGE)
+        return refuse("array count", "an integer from -2147483648 to 2147483647", status);
     return refuse("array count", "an integer", status);
 }
 

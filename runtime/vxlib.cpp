@@ -29,28 +29,99 @@ struct timeval _vexa_end;
 
 namespace {
 
-vxlib_read_status read_status(int scanned) {
-    if (scanned == 1) return VXLIB_READ_OK;
-    return scanned == EOF ? VXLIB_READ_END : VXLIB_READ_MISMATCH;
-}
-
 int saturate_to_int(long long value) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
-vxlib_read_status read_item(int *value) { return vxlib_try_getint(value); }
-vxlib_read_status read_item(float *value) { return vxlib_try_getfloat(value); }
+// The plain readers' conversions, one scanf call each; each returns
+// scanf's result and stores only what it read.  An integer is read wide
+// so that text beyond the int range saturates instead of wrapping.
+int scan_item(int *value) {
+    long long wide = 0;
+    const int scanned = std::scanf("%lld", &wide);
+    if (scanned == 1) *value = saturate_to_int(wide);
+    return scanned;
+}
+
+int scan_item(float *value) { return std::scanf("%a", value); }
+
+int scan_byte(int *value) {
+    char byte = 0;
+    const int scanned = std::scanf("%c", &byte);
+    if (scanned == 1) *value = static_cast<unsigned char>(byte);
+    return scanned;
+}
 
 // Every element gets its own read, and a failed one keeps its old value.
 template <typename T>
 int read_counted(T *array) {
     int count = 0;
-    vxlib_try_getint(&count);
-    for (int i = 0; i < count; ++i) read_item(&array[i]);
+    scan_item(&count);
+    for (int i = 0; i < count; ++i) scan_item(&array[i]);
     return count;
 }
+
+// Input that ended is told apart from input that could not be read.
+vxlib_read_status end_status() { return std::ferror(stdin) ? VXLIB_READ_ERROR : VXLIB_READ_END; }
+
+// The room for a word that a checked reader converts, its NUL included.
+constexpr int kWordRoom = 256;
+
+// The word that a checked reader read last, and whether it was refused
+// and not yet handed back.
+struct Word {
+    char bytes[kWordRoom];
+    int length;
+    bool cut;  // longer than the room
+};
+Word last_word;
+bool word_refused;
+
+bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Skips white space, then reads the bytes of one word into buffer, at most
+// room - 1 of them and a NUL; returns how many.  A whole word is consumed
+// to its end, and *cut tells whether it was longer; otherwise the bytes
+// beyond the room stay unread.  The white space after the word stays unread.
+int scan_word(char *buffer, int room, bool whole, bool *cut) {
+    int c = std::getc(stdin);
+    while (c != EOF && is_space(c)) c = std::getc(stdin);
+    int length = 0;
+    while (c != EOF && !is_space(c)) {
+        if (length < room - 1) buffer[length++] = static_cast<char>(c);
+        else if (whole) *cut = true;
+        else break;
+        c = std::getc(stdin);
+    }
+    if (c != EOF) std::ungetc(c, stdin);
+    buffer[length] = '\0';
+    return length;
+}
+
+// Reads the next whole word into last_word.
+vxlib_read_status read_word_to_convert() {
+    word_refused = false;
+    last_word.cut = false;
+    last_word.length = scan_word(last_word.bytes, kWordRoom, true, &last_word.cut);
+    if (std::ferror(stdin) || last_word.length == 0) return end_status();
+    return VXLIB_READ_OK;
+}
+
+vxlib_read_status refuse_word(vxlib_read_status status) {
+    word_refused = true;
+    return status;
+}
+
+// Whether a conversion ended exactly at the end of the word, so that a
+// NUL byte within it is no end.
+bool converted_whole(const char *end) {
+    return !last_word.cut && end == last_word.bytes + last_word.length;
+}
+
+vxlib_read_status read_item(int *value) { return vxlib_try_getint(value); }
+vxlib_read_status read_item(float *value) { return vxlib_try_getfloat(value); }
 
 template <typename T>
 vxlib_read_status try_read_counted(T *array, int capacity, int *count, int *stored) {
@@ -269,25 +340,32 @@ void write_float(float value, bool after_space) {
 extern "C" {
 
 vxlib_read_status vxlib_try_getint(int *value) {
-    // Read wide so that text beyond the int range saturates instead of wrapping.
-    long long wide = 0;
-    const vxlib_read_status status = read_status(std::scanf("%lld", &wide));
-    if (status == VXLIB_READ_OK) *value = saturate_to_int(wide);
-    return status;
+    const vxlib_read_status status = read_word_to_convert();
+    if (status != VXLIB_READ_OK) return status;
+    char *end = nullptr;
+    errno = 0;
+    const long read = std::strtol(last_word.bytes, &end, 10);
+    if (!converted_whole(end)) return refuse_word(VXLIB_READ_MISMATCH);
+    if (errno == ERANGE || read < INT_MIN || read > INT_MAX)
+        return refuse_word(VXLIB_READ_OUT_OF_RANGE);
+    *value = static_cast<int>(read);
+    return VXLIB_READ_OK;
 }
 
 vxlib_read_status vxlib_try_getch(int *value) {
-    char byte = 0;
-    const vxlib_read_status status = read_status(std::scanf("%c", &byte));
-    if (status == VXLIB_READ_OK) *value = static_cast<unsigned char>(byte);
-    return status;
+    word_refused = false;
+    const int scanned = scan_byte(value);
+    return scanned == 1 ? VXLIB_READ_OK : end_status();
 }
 
 vxlib_read_status vxlib_try_getfloat(float *value) {
-    float read = 0.0f;
-    const vxlib_read_status status = read_status(std::scanf("%a", &read));
-    if (status == VXLIB_READ_OK) *value = read;
-    return status;
+    const vxlib_read_status status = read_word_to_convert();
+    if (status != VXLIB_READ_OK) return status;
+    char *end = nullptr;
+    const float read = std::strtof(last_word.bytes, &end);
+    if (!converted_whole(end)) return refuse_word(VXLIB_READ_MISMATCH);
+    *value = read;
+    return VXLIB_READ_OK;
 }
 
 vxlib_read_status vxlib_try_getarray(int *array, int capacity, int *count, int *stored) {
@@ -298,30 +376,36 @@ vxlib_read_status vxlib_try_getfarray(float *array, int capacity, int *count, in
     return try_read_counted(array, capacity, count, stored);
 }
 
-void vxlib_read_word(char *buffer, int size) {
-    if (size <= 0) return;
+int vxlib_read_word(char *buffer, int size) {
+    if (size <= 0) return 0;
+    if (word_refused) {
+        word_refused = false;
+        const int length = last_word.length < size - 1 ? last_word.length : size - 1;
+        std::memcpy(buffer, last_word.bytes, static_cast<std::size_t>(length));
+        buffer[length] = '\0';
+        return length;
+    }
     buffer[0] = '\0';
-    if (size == 1) return;
-    char format[16];
-    std::snprintf(format, sizeof format, "%%%ds", size - 1);
-    if (std::scanf(format, buffer) != 1) buffer[0] = '\0';
+    if (size == 1) return 0;
+    bool cut = false;
+    return scan_word(buffer, size, false, &cut);
 }
 
 int getint(void) {
     int value = 0;
-    vxlib_try_getint(&value);
+    scan_item(&value);
     return value;
 }
 
 int getch(void) {
     int value = 0;
-    vxlib_try_getch(&value);
+    scan_byte(&value);
     return value;
 }
 
 float getfloat(void) {
     float value = 0.0f;
-    vxlib_try_getfloat(&value);
+    scan_item(&value);
     return value;
 }
 

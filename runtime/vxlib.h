@@ -43,34 +43,45 @@ float (getfloat)(void);
 int (getarray)(int *array);
 int (getfarray)(float *array);
 
-/* ---- Checked input: the same text forms, with the outcome reported ---- */
+/* ---- Checked input: one whole word per item, the outcome reported ----- */
 
 enum vxlib_read_status {
-    VXLIB_READ_OK = 0,       /* the value was read and stored */
-    VXLIB_READ_END = 1,      /* input ended (or failed) before the item */
-    VXLIB_READ_MISMATCH = 2, /* the text at the read position is not one */
-    VXLIB_READ_TOO_MANY = 3  /* an array count above the capacity */
+    VXLIB_READ_OK = 0,           /* the value was read and stored */
+    VXLIB_READ_END = 1,          /* input ended before the item */
+    VXLIB_READ_MISMATCH = 2,     /* the word read is not one */
+    VXLIB_READ_TOO_MANY = 3,     /* an array count above the capacity */
+    VXLIB_READ_ERROR = 4,        /* standard input could not be read; errno says why */
+    VXLIB_READ_OUT_OF_RANGE = 5  /* an integer outside the int range */
 };
 
-/* Each reads one item as getint, getch or getfloat do and returns its
- * status; *value is written only on VXLIB_READ_OK. */
+/* vxlib_try_getint and vxlib_try_getfloat skip white space and read one
+ * word, up to the next white space, which stays unread.  The whole word
+ * must be a number in the text forms of getint or getfloat (strtol with
+ * base 10, strtof); a word of more than 255 bytes is refused.  A refused
+ * word is consumed, and vxlib_read_word hands it back.  vxlib_try_getch
+ * reads one byte as getch does.  Each returns its status; *value is
+ * written only on VXLIB_READ_OK. */
 enum vxlib_read_status (vxlib_try_getint)(int *value);
 enum vxlib_read_status (vxlib_try_getch)(int *value);
 enum vxlib_read_status (vxlib_try_getfloat)(float *value);
 
 /* A count, then that many items, stopping at the first item that cannot
  * be read.  *count gets the count read (0 if it could not be read) and
- * *stored the number of elements stored.  A count above capacity gives
- * VXLIB_READ_TOO_MANY before any element is read or stored.  On failure,
- * *stored < *count means element *stored failed; otherwise the count did. */
+ * *stored the number of elements stored.  A count above capacity (a
+ * negative capacity is none) gives VXLIB_READ_TOO_MANY before any element
+ * is read or stored.  On failure, *stored < *count means element *stored
+ * failed; otherwise the count did. */
 enum vxlib_read_status (vxlib_try_getarray)(int *array, int capacity, int *count, int *stored);
 enum vxlib_read_status (vxlib_try_getfarray)(float *array, int capacity, int *count,
                                              int *stored);
 
-/* After a failed read: consumes the next run of non-white-space bytes (at
- * most size - 1 of them) into buffer, NUL-terminated, so that a program can
- * say what it found.  An empty word means input has ended. */
-void (vxlib_read_word)(char *buffer, int size);
+/* After a failed read: stores at most size - 1 bytes of a word and a NUL
+ * in buffer, and returns how many bytes it stored (a word may hold NUL
+ * bytes).  The word is the one that the last checked read refused, if it
+ * was not handed back yet; else the next run of non-white-space bytes of
+ * the input, whose bytes beyond the room stay unread.  0 means input has
+ * ended there.  A size of 0 or less stores nothing. */
+int (vxlib_read_word)(char *buffer, int size);
 
 /* ---- Output: one C library call per item on standard output ---------- */
 

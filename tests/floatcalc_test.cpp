@@ -121,8 +121,18 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
     } cases[] = {
         {"count above ten", "11 1 2 3 4 5 6 7 8 9 10 11 1 1 1 1 1 1 1 1 1", 8,
          "floatcalc: array count 11 is too large: at most 10 floats fit"},
-        {"huge count", "99999999999", 8,
-         "floatcalc: array count 2147483647 is too large: at most 10 floats fit"},
+        {"count above the int range", "99999999999", 8,
+         "floatcalc: array count: expected an integer from -2147483648 to 2147483647, found "
+         "\"99999999999\""},
+        {"count below the int range", "-99999999999999999999", 8,
+         "floatcalc: array count: expected an integer from -2147483648 to 2147483647, found "
+         "\"-99999999999999999999\""},
+        {"count with a fraction", "2.5 1 2", 8,
+         "floatcalc: array count: expected an integer, found \"2.5\""},
+        {"count in hexadecimal", "0x10 1 2", 8,
+         "floatcalc: array count: expected an integer, found \"0x10\""},
+        {"count a broken-off word", "inx 2 1 1", 8,
+         "floatcalc: array count: expected an integer, found \"inx\""},
         {"no input", "", 8, "floatcalc: array count: expected an integer, found end of input"},
         {"count not a number", "two 1 2", 8,
          "floatcalc: array count: expected an integer, found \"two\""},
@@ -137,12 +147,24 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
         {"control bytes are shown escaped", "0 \x01\x1b[2J\"", 8,
          "floatcalc: radius 1 of 9: expected a number, found \"\\x01\\x1B[2J\\x22\""},
         {"the written array form", "2: 1 2", 8,
-         "floatcalc: array element 1 of 2: expected a number, found \":\""},
-        // A number cut short by the end of input is not text found.
+         "floatcalc: array count: expected an integer, found \"2:\""},
+        // A word that only begins as a number is quoted whole.
         {"a lone sign at the end", "0 -", 8,
-         "floatcalc: radius 1 of 9: expected a number, found end of input"},
+         "floatcalc: radius 1 of 9: expected a number, found \"-\""},
+        {"a lone sign between numbers", "0 1 2 3 - 5", 11,
+         "floatcalc: radius 4 of 9: expected a number, found \"-\""},
         {"a hexadecimal prefix at the end", "0 0x", 8,
-         "floatcalc: radius 1 of 9: expected a number, found end of input"},
+         "floatcalc: radius 1 of 9: expected a number, found \"0x\""},
+        {"a hexadecimal prefix and no digit", "0 0xq 1", 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"0xq\""},
+        {"a broken-off infinity", "0 inx 2", 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"inx\""},
+        {"a sign before letters", "0 -abc 1", 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"-abc\""},
+        {"an exponent with no digit", "0 1e+x 2", 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"1e+x\""},
+        {"NUL bytes", std::string("0 a\0b\0 1", 9), 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"a\\x00b\\x00\""},
         {"printable ASCII as itself, DEL escaped", "0 ~\x7f", 8,
          "floatcalc: radius 1 of 9: expected a number, found \"~\\x7F\""},
         {"the text found stops at 32 bytes", "0 y" + std::string(40, 'z'), 8,
@@ -157,6 +179,20 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
         EXPECT_EQ(result.err, c.error + "\n" + kReport);
         EXPECT_EQ(result.status, 1);
     }
+}
+
+// A read error is named with its reason, not taken for the end of input.
+TEST(Floatcalc, NamesAReadErrorWithItsReason) {
+    const auto from_folder = vxtest::run_process_reading(FLOATCALC_PATH, {}, "/");
+    EXPECT_EQ(from_folder.err,
+              "floatcalc: array count: expected an integer, found a read error: Is a directory\n" +
+                  kReport);
+    EXPECT_EQ(from_folder.status, 1);
+    const auto closed = run_process(FLOATCALC_PATH, {}, std::nullopt);
+    EXPECT_EQ(closed.err,
+              "floatcalc: array count: expected an integer, found a read error: Bad file descriptor\n" +
+                  kReport);
+    EXPECT_EQ(closed.status, 1);
 }
 
 TEST(Floatcalc, FailsWhenItsOutputCannotBeWritten) {

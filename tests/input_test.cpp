@@ -130,20 +130,69 @@ TEST(GetFArray, ReadsFloatsInAnyForm) {
 }
 
 TEST(TryReaders, ReportWhyNothingWasStored) {
-    // Status 0 read, 1 end of input, 2 text that does not match; the value
-    // starts at -1 and is written only when read.
+    // Status 0 read, 1 end of input, 2 a word that is not one, 5 out of
+    // range; the value starts at -1 and is written only when read.
     expect_reads({
         {"try_getint", "12", "0 12\n"},
         {"try_getint", "", "1 -1\n"},
         {"try_getint", " \n ", "1 -1\n"},
-        {"try_getint rest", "x", "2 -1\nrest[x]\n"},
-        {"try_getint", "-99999999999", "0 -2147483648\n"},
+        {"try_getint rest", "x", "2 -1\nrest[]\n"},
+        {"try_getint rest", "-7\n", "0 -7\nrest[\n]\n"},
         {"try_getch", "\xE9", "0 233\n"},
         {"try_getch", "", "1 -1\n"},
         {"try_getfloat", "0x1p-1", "0 3f000000\n"},
         {"try_getfloat", "", "1 bf800000\n"},
         {"try_getfloat", "zz", "2 bf800000\n"},
     });
+}
+
+// A checked reader converts the whole word or refuses it, and hands back
+// the word as it was; the white space after a word stays unread.
+TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
+    expect_reads({
+        // The int range, exactly.
+        {"try_getint", "2147483647", "0 2147483647\n"},
+        {"try_getint", "-2147483648", "0 -2147483648\n"},
+        {"try_getint read_word 32", "2147483648", "5 -1\nword[2147483648] 10\n"},
+        {"try_getint read_word 32", "-99999999999999999999",
+         "5 -1\nword[-99999999999999999999] 21\n"},
+        // Words that only begin as an integer.
+        {"try_getint read_word 32 rest", "2.5 7", "2 -1\nword[2.5] 3\nrest[ 7]\n"},
+        {"try_getint read_word 32", "0x10", "2 -1\nword[0x10] 4\n"},
+        {"try_getint read_word 32", "-abc", "2 -1\nword[-abc] 4\n"},
+        {"try_getint read_word 32", "-", "2 -1\nword[-] 1\n"},
+        {"try_getint read_word 32", "inx", "2 -1\nword[inx] 3\n"},
+        {"try_getint read_word 32", std::string("1\0" "2", 3), "2 -1\nword[1] 3\n"},
+        // Words that only begin as a float.
+        {"try_getfloat read_word 32", "1e+x", "2 bf800000\nword[1e+x] 4\n"},
+        {"try_getfloat read_word 32", "1e+", "2 bf800000\nword[1e+] 3\n"},
+        {"try_getfloat read_word 32", "0xq", "2 bf800000\nword[0xq] 3\n"},
+        {"try_getfloat read_word 32", "0x", "2 bf800000\nword[0x] 2\n"},
+        {"try_getfloat read_word 32", "infin", "2 bf800000\nword[infin] 5\n"},
+        {"try_getfloat", "infinity", "0 7f800000\n"},
+        {"try_getfloat", "1e39", "0 7f800000\n"},
+        {"try_getfloat", "-0x1p-149", "0 80000001\n"},
+        // The word is handed back once; the next one comes from the input.
+        {"try_getint read_word 32 read_word 32", "x y", "2 -1\nword[x] 1\nword[y] 1\n"},
+        // A word longer than the reader's room is consumed and refused.
+        {"try_getint read_word 8 rest", std::string(300, '1') + " 5",
+         "2 -1\nword[1111111] 7\nrest[ 5]\n"},
+        {"try_getint", std::string(255, '0') + "1", "2 -1\n"},
+        {"try_getint", std::string(254, '0') + "1", "0 1\n"},
+    });
+}
+
+// Input that cannot be read is not the end of input: errno says why.
+TEST(TryReaders, TellAReadErrorFromTheEndOfInput) {
+    const struct {
+        const char *reader;
+        const char *printed;
+    } cases[] = {{"try_getint", "4 -1\n"}, {"try_getfloat", "4 bf800000\n"}, {"try_getch", "4 -1\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reader);
+        EXPECT_EQ(vxtest::run_process_reading(VXDRIVER_PATH, {c.reader}, "/").out, c.printed);
+        EXPECT_EQ(vxtest::run_process(VXDRIVER_PATH, {c.reader}, std::nullopt).out, c.printed);
+    }
 }
 
 TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead) {
@@ -154,7 +203,7 @@ TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead) {
         {"try_getarray 8", "", "1 0 0: 100 101 102 103 104 105 106 107\n"},
         {"try_getarray 8", "q", "2 0 0: 100 101 102 103 104 105 106 107\n"},
         {"try_getarray 8", "3 1 2", "1 3 2: 1 2 102 103 104 105 106 107\n"},
-        {"try_getarray 8 read_word 8", "3 1 x 3", "2 3 1: 1 101 102 103 104 105 106 107\nword[x]\n"},
+        {"try_getarray 8 read_word 8", "3 1 x 3", "2 3 1: 1 101 102 103 104 105 106 107\nword[x] 1\n"},
         {"try_getfarray 8", "2 1 0x1.4p+3",
          "0 2 2: 3f800000 41200000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
     });
@@ -175,12 +224,13 @@ TEST(TryArrayReaders, RefuseACountAboveTheCapacityBeforeReadingAnElement) {
 
 TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
     expect_reads({
-        {"read_word 8", "  hello world", "word[hello]\n"},
-        {"read_word 4 rest", "abcdefg", "word[abc]\nrest[defg]\n"},
-        {"read_word 8", " \n", "word[]\n"},
-        {"read_word 1 rest", "ab", "word[]\nrest[ab]\n"},
+        {"read_word 8", "  hello world", "word[hello] 5\n"},
+        {"read_word 4 rest", "abcdefg", "word[abc] 3\nrest[defg]\n"},
+        {"read_word 8", " \n", "word[] 0\n"},
+        {"read_word 1 rest", "ab", "word[] 0\nrest[ab]\n"},
         // No room, not even for the NUL: the buffer is left as it was.
-        {"read_word 0 rest", "ab", "word[XXXXXXX]\nrest[ab]\n"},
+        {"read_word 0 rest", "ab", "word[XXXXXXX] 0\nrest[ab]\n"},
+        {"read_word 8", std::string("a\0b c", 5), "word[a] 3\n"},
     });
 }
 

@@ -101,17 +101,19 @@ std::vector<std::string> lines_of(const std::string &text) {
     return lines;
 }
 
-ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
-                          const std::optional<std::string> &input, Output output) {
-    TempFile in, out, err;
-    in.write_all(input.value_or(""));
+namespace {
+
+// in_fd < 0 runs the program with standard input closed.
+ProcessResult run_with_input(const std::string &program, const std::vector<std::string> &args,
+                             int in_fd, Output output) {
+    TempFile out, err;
     std::vector<std::string> words = command_line(program, args);
     std::vector<char *> argv;
     for (auto &word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot fork");
-    if (pid == 0) exec_child(argv.data(), input.has_value(), in.fd(), output, out.fd(), err.fd());
+    if (pid == 0) exec_child(argv.data(), in_fd >= 0, in_fd, output, out.fd(), err.fd());
     int wait_status = 0;
     while (waitpid(pid, &wait_status, 0) < 0)
         if (errno != EINTR) throw std::runtime_error("cannot wait for " + program);
@@ -121,6 +123,31 @@ ProcessResult run_process(const std::string &program, const std::vector<std::str
     const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                               : 128 + WTERMSIG(wait_status);
     return {out.contents(), err.contents(), status};
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
+                          const std::optional<std::string> &input, Output output) {
+    if (!input.has_value()) return run_with_input(program, args, -1, output);
+    TempFile in;
+    in.write_all(*input);
+    return run_with_input(program, args, in.fd(), output);
+}
+
+ProcessResult run_process_reading(const std::string &program,
+                                  const std::vector<std::string> &args, const std::string &path,
+                                  Output output) {
+    const int in_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in_fd < 0) throw std::runtime_error("cannot open " + path);
+    try {
+        ProcessResult result = run_with_input(program, args, in_fd, output);
+        close(in_fd);
+        return result;
+    } catch (...) {
+        close(in_fd);
+        throw;
+    }
 }
 
 }  // namespace vxtest

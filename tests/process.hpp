@@ -52,4 +52,9 @@ ProcessResult run_process(const std::string &program, const std::vector<std::str
                           const std::optional<std::string> &input,
                           Output output = Output::separate);
 
+// Standard input is the file or folder at path, opened for reading.
+ProcessResult run_process_reading(const std::string &program,
+                                  const std::vector<std::string> &args, const std::string &path,
+                                  Output output = Output::separate);
+
 }  // namespace vxtest

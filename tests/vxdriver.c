@@ -157,8 +157,8 @@ static int run(char **argv, int i) {
         char word[8];
         memset(word, 'X', sizeof word - 1);
         word[sizeof word - 1] = '\0';
-        vxlib_read_word(word, (int)number(argv[i + 1]));
-        printf("word[%s]\n", word);
+        int length = vxlib_read_word(word, (int)number(argv[i + 1]));
+        printf("word[%s] %d\n", word, length);
         return 2;
     }
     if (!strcmp(op, "rest")) { show_rest(); return 1; }
