@@ -2,8 +2,10 @@
 // the readers, in order; the rest is standard input.  Besides the readers'
 // invariants, every value read is checked against the C library's own
 // conversion of exactly the bytes that the read consumed (known from the
-// stream's position before and after), and a failed read may consume only
-// what the C library's formatted input is known to consume.  The unbounded
+// stream's position before and after).  A plain reader's failed read may
+// consume only what the C library's formatted input is known to consume; a
+// checked reader consumes one whole word and converts all of it or refuses
+// it, and vxlib_read_word then hands the refused word back.  The unbounded
 // array readers are left out: their caller must know the count fits.
 #include <cctype>
 #include <cerrno>
@@ -29,6 +31,12 @@ std::string_view input_bytes;
 class Consumed {
 public:
     Consumed() : before_(std::ftell(stdin)) {}
+    // Whether the read stopped at white space or at the end of input.
+    bool at_word_end() const {
+        const long after = std::ftell(stdin);
+        const auto at = static_cast<std::size_t>(after);
+        return at >= input_bytes.size() || std::isspace(static_cast<unsigned char>(input_bytes[at]));
+    }
     // What the read consumed, without the white space it skipped.
     std::string text(bool skip_space = true) const {
         const long after = std::ftell(stdin);
@@ -117,7 +125,55 @@ void check_float_read(vxlib_read_status status, float value, const std::string &
     check(end != text.c_str() && is_dangling_tail(end));
 }
 
-void check_status(int status) { check(status >= VXLIB_READ_OK && status <= VXLIB_READ_TOO_MANY); }
+void check_status(int status) { check(status >= VXLIB_READ_OK && status <= VXLIB_READ_OUT_OF_RANGE); }
+
+// What vxlib_read_word hands back next: nothing, the refused word that the
+// fuzzer knows, or a refused word it does not know (an array's item).
+enum class Refusal { none, known, unknown };
+Refusal refusal = Refusal::none;
+std::string refused_word;
+
+constexpr std::size_t kLongestWord = 255;
+
+bool has_space(const std::string &text) {
+    for (const char c : text)
+        if (std::isspace(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+// A checked read consumed one whole word (or nothing at the end of input);
+// a refused word is kept for vxlib_read_word.
+void check_word_read(vxlib_read_status status, const std::string &word, const Consumed &consumed) {
+    check(!has_space(word) && consumed.at_word_end());
+    check(status != VXLIB_READ_ERROR && (status == VXLIB_READ_END) == word.empty());
+    const bool refused = status == VXLIB_READ_MISMATCH || status == VXLIB_READ_OUT_OF_RANGE;
+    refusal = refused ? Refusal::known : Refusal::none;
+    refused_word = word;
+}
+
+// Whether a conversion took all of the word, which a NUL byte cuts short.
+bool converted_whole(const std::string &word, const char *end) {
+    return word.size() <= kLongestWord && end == word.c_str() + word.size();
+}
+
+void check_checked_int(vxlib_read_status status, int value, const std::string &word) {
+    if (status == VXLIB_READ_END) return;
+    char *end = nullptr;
+    errno = 0;
+    const long long converted = std::strtoll(word.c_str(), &end, 10);
+    const bool in_range = errno != ERANGE && converted >= INT_MIN && converted <= INT_MAX;
+    if (!converted_whole(word, end)) check(status == VXLIB_READ_MISMATCH);
+    else if (!in_range) check(status == VXLIB_READ_OUT_OF_RANGE);
+    else check(status == VXLIB_READ_OK && value == converted);
+}
+
+void check_checked_float(vxlib_read_status status, float value, const std::string &word) {
+    if (status == VXLIB_READ_END) return;
+    char *end = nullptr;
+    const float converted = std::strtof(word.c_str(), &end);
+    if (!converted_whole(word, end)) check(status == VXLIB_READ_MISMATCH);
+    else check(status == VXLIB_READ_OK && std::memcmp(&value, &converted, sizeof value) == 0);
+}
 
 template <typename T, typename Reader>
 void read_counted(Reader reader) {
@@ -131,6 +187,8 @@ void read_counted(Reader reader) {
     check(status != VXLIB_READ_OK || stored == (count > 0 ? count : 0));
     check(status != VXLIB_READ_TOO_MANY || (count > kCapacity && stored == 0));
     check(std::memcmp(&array[kCapacity], &guard, sizeof guard) == 0);
+    const bool refused = status == VXLIB_READ_MISMATCH || status == VXLIB_READ_OUT_OF_RANGE;
+    refusal = refused ? Refusal::unknown : Refusal::none;
 }
 
 // Whether the C library converts the text as a whole (for a float, but
@@ -147,31 +205,47 @@ bool converts_as_float(const std::string &text) {
     return end != text.c_str() && is_dangling_tail(end);
 }
 
-// A plain reader gives 0 where nothing was stored; a checked one says so.
-void read_int(bool checked) {
+// A plain reader gives 0 where nothing was stored.
+void read_int() {
     const Consumed consumed;
-    int value = 0;
-    vxlib_read_status status = VXLIB_READ_OK;
-    if (checked) status = vxlib_try_getint(&value);
-    else value = getint();
+    const int value = getint();
     const std::string text = consumed.text();
-    check_status(status);
-    if (!checked && !converts_as_int(text)) status = VXLIB_READ_MISMATCH;
-    check(status == VXLIB_READ_OK || checked || value == 0);
+    const vxlib_read_status status = converts_as_int(text) ? VXLIB_READ_OK : VXLIB_READ_MISMATCH;
+    check(status == VXLIB_READ_OK || value == 0);
     check_int_read(status, value, text);
 }
 
-void read_float(bool checked) {
+void read_float() {
     const Consumed consumed;
-    float value = 0.0f;
-    vxlib_read_status status = VXLIB_READ_OK;
-    if (checked) status = vxlib_try_getfloat(&value);
-    else value = getfloat();
+    const float value = getfloat();
     const std::string text = consumed.text();
-    check_status(status);
-    if (!checked && !converts_as_float(text)) status = VXLIB_READ_MISMATCH;
-    check(status == VXLIB_READ_OK || checked || (value == 0.0f && !std::signbit(value)));
+    const vxlib_read_status status = converts_as_float(text) ? VXLIB_READ_OK : VXLIB_READ_MISMATCH;
+    check(status == VXLIB_READ_OK || (value == 0.0f && !std::signbit(value)));
     check_float_read(status, value, text);
+}
+
+// A checked reader writes the value only when it read one.
+void read_checked_int() {
+    const Consumed consumed;
+    constexpr int kUnread = -12345;
+    int value = kUnread;
+    const vxlib_read_status status = vxlib_try_getint(&value);
+    const std::string word = consumed.text();
+    check_status(status);
+    check(status == VXLIB_READ_OK || value == kUnread);
+    check_word_read(status, word, consumed);
+    check_checked_int(status, value, word);
+}
+
+void read_checked_float() {
+    const Consumed consumed;
+    float value = -7.0f;
+    const vxlib_read_status status = vxlib_try_getfloat(&value);
+    const std::string word = consumed.text();
+    check_status(status);
+    check(status == VXLIB_READ_OK || value == -7.0f);
+    check_word_read(status, word, consumed);
+    check_checked_float(status, value, word);
 }
 
 void read_char() {
@@ -182,24 +256,34 @@ void read_char() {
     check(text.empty() ? byte == 0 : text.size() == 1 && byte == static_cast<unsigned char>(text[0]));
 }
 
+// The word is the refused one, or else the bytes consumed, NUL bytes within
+// it included.
 void read_word() {
     const Consumed consumed;
     char word[9];
     std::memset(word, 'X', sizeof word);
-    vxlib_read_word(word, sizeof word);
-    // The word is the bytes consumed, NUL bytes within it included.
-    const std::string text = consumed.text();
-    check(text.size() < sizeof word && word[text.size()] == '\0');
-    check(std::memcmp(word, text.data(), text.size()) == 0);
+    const int length = vxlib_read_word(word, sizeof word);
+    check(length >= 0 && static_cast<std::size_t>(length) < sizeof word && word[length] == '\0');
+    const auto size = static_cast<std::size_t>(length);
+    if (refusal == Refusal::none) {
+        const std::string text = consumed.text();
+        check(text.size() == size && std::memcmp(word, text.data(), size) == 0);
+    } else {
+        check(consumed.text(false).empty());
+        const std::string shown = refused_word.substr(0, sizeof word - 1);
+        check(refusal == Refusal::unknown ||
+              (shown.size() == size && std::memcmp(word, shown.data(), size) == 0));
+    }
+    refusal = Refusal::none;
 }
 
 void run_reader(std::uint8_t choice) {
     switch (choice % 8) {
-    case 0: read_int(false); break;
+    case 0: read_int(); break;
     case 1: read_char(); break;
-    case 2: read_float(false); break;
-    case 3: read_int(true); break;
-    case 4: read_float(true); break;
+    case 2: read_float(); break;
+    case 3: read_checked_int(); break;
+    case 4: read_checked_float(); break;
     case 5: read_counted<int>(vxlib_try_getarray); break;
     case 6: read_counted<float>(vxlib_try_getfarray); break;
     default: read_word();
@@ -210,6 +294,13 @@ void run_reader(std::uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::size_t plan = size < kPlanLength ? size : kPlanLength;
+    {
+        // A word refused in the last run is handed back here, from no input.
+        StdinFrom nothing(nullptr, 0);
+        char word[1];
+        vxlib_read_word(word, sizeof word);
+        refusal = Refusal::none;
+    }
     input_bytes = std::string_view(reinterpret_cast<const char *>(data) + plan, size - plan);
     StdinFrom input(data + plan, size - plan);
     for (int round = 0; round < 4; ++round)

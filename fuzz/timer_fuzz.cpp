@@ -154,7 +154,8 @@ void check_report(std::string_view report, const Model &model) {
         const long long shown = model.unrecorded < INT_MAX ? model.unrecorded : INT_MAX;
         int count = 0;
         check(expect(line, "Timer: ") && parse_int(line, &count) && count == shown &&
-              line == " intervals not recorded, the table holds 1023");
+              line == (count == 1 ? " interval not recorded, the table holds 1023"
+                                  : " intervals not recorded, the table holds 1023"));
     }
     Fields f{};
     check(lines.next(&line) && expect(line, "TOTAL: ") && parse_fields(line, &f));
