@@ -180,14 +180,24 @@ Span normalised(Span span) {
 // their microseconds still fit a 64-bit count.
 constexpr long long kSaturatingSeconds = (static_cast<long long>(INT_MAX) + 1) * 3600;
 
+// An interval too long to count in microseconds: only its hours show.
+Span saturated(const timeval &from, const timeval &to) {
+    return {to.tv_sec > from.tv_sec ? INT_MAX : INT_MIN, 0, 0, 0};
+}
+
 // The interval between two stamps, its hours saturated where the clock
-// difference is too large to count in microseconds.
+// difference is too large to count in microseconds.  The range is tested
+// as one unsigned comparison, and the overflow on a branch of its own: the
+// clock pair is the library's costliest bookkeeping.
 Span elapsed(const timeval &from, const timeval &to) {
     long long seconds = 0;
-    const bool overflows = __builtin_sub_overflow(static_cast<long long>(to.tv_sec),
-                                                  static_cast<long long>(from.tv_sec), &seconds);
-    if (overflows || seconds >= kSaturatingSeconds || seconds <= -kSaturatingSeconds)
-        return {to.tv_sec > from.tv_sec ? INT_MAX : INT_MIN, 0, 0, 0};
+    if (__builtin_sub_overflow(static_cast<long long>(to.tv_sec),
+                               static_cast<long long>(from.tv_sec), &seconds)) [[unlikely]]
+        return saturated(from, to);
+    const auto shifted = static_cast<unsigned long long>(seconds) +
+                         static_cast<unsigned long long>(kSaturatingSeconds - 1);
+    if (shifted >= static_cast<unsigned long long>(2 * kSaturatingSeconds - 1)) [[unlikely]]
+        return saturated(from, to);
     return normalised({0, 0, 0,
                        seconds * 1000000 + (static_cast<long long>(to.tv_usec) - from.tv_usec)});
 }

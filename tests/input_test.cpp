@@ -9,7 +9,7 @@ using vxtest::run_driver;
 struct ReadCase {
     const char *operations;
     std::string input;
-    const char *expected;  // what the driver prints of the values read
+    std::string expected;  // what the driver prints of the values read
 };
 
 void expect_reads(const std::vector<ReadCase> &cases) {
@@ -229,7 +229,7 @@ TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
         {"read_word 8", " \n", "word[] 0\n"},
         {"read_word 1 rest", "ab", "word[] 0\nrest[ab]\n"},
         // No room, not even for the NUL: the buffer is left as it was.
-        {"read_word 0 rest", "ab", "word[XXXXXXX] 0\nrest[ab]\n"},
+        {"read_word 0 rest", "ab", "word[" + std::string(32, 'X') + "] 0\nrest[ab]\n"},
         {"read_word 8", std::string("a\0b c", 5), "word[a] 3\n"},
     });
 }

@@ -154,7 +154,7 @@ static int run(char **argv, int i) {
         return 2;
     }
     if (!strcmp(op, "read_word")) {
-        char word[8];
+        char word[33];
         memset(word, 'X', sizeof word - 1);
         word[sizeof word - 1] = '\0';
         int length = vxlib_read_word(word, (int)number(argv[i + 1]));
