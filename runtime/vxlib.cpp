@@ -262,11 +262,13 @@ bool in_main_program() { return dl_iterate_phdr(holds_address, &exit_status) == 
 
 // glibc tells on_exit functions the status.  Such a function outlives a
 // shared object that is unloaded, so only the main program registers one.
-bool arrange_exit_hook_with_status() {
-    return in_main_program() && on_exit(exit_hook_with_status, nullptr) == 0;
+bool arrange_exit_hook_with_status(bool main_program) {
+    return main_program && on_exit(exit_hook_with_status, nullptr) == 0;
 }
 #else
-bool arrange_exit_hook_with_status() { return false; }
+// Where the library cannot tell, it takes itself for part of the program.
+bool in_main_program() { return true; }
+bool arrange_exit_hook_with_status(bool) { return false; }
 #endif
 
 // The hook runs among the functions registered with atexit, in reverse
@@ -275,8 +277,8 @@ bool arrange_exit_hook_with_status() { return false; }
 // of std::cout) and before every exit-time destructor.  An atexit function
 // of a shared object is the C library's to run or to drop when the object
 // is unloaded.
-void arrange_exit_hook() {
-    if (!arrange_exit_hook_with_status()) std::atexit(exit_hook);
+void arrange_exit_hook(bool main_program) {
+    if (!arrange_exit_hook_with_status(main_program)) std::atexit(exit_hook);
 }
 
 // Runs at the unload of a shared object that took the library in, before
@@ -313,6 +315,7 @@ void write_out_every_stream() {
 // program opens, which would then receive its standard output, its
 // report or its input.  It is held instead by the null device opened the
 // other way round, so that using it fails as a closed one does (EBADF).
+// A shared object leaves its host's descriptors as the host keeps them.
 void hold_closed_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -481,9 +484,10 @@ void vxlib_reset_timers(void) {
 }
 
 __attribute__((constructor)) void before_main(void) {
-    hold_closed_standard_descriptors();
+    const bool main_program = in_main_program();
+    if (main_program) hold_closed_standard_descriptors();
     vxlib_reset_timers();
-    arrange_exit_hook();
+    arrange_exit_hook(main_program);
 }
 
 void after_main(void) {

@@ -179,6 +179,9 @@ TEST(Exit, APlugInThatTakesInTheLibraryLeavesItsHostWhole) {
          std::string(vxtest::kEmptyReport) +
              "vxlib: cannot write standard output: No space left on device\n",
          1},
+        // The host's closed descriptors stay its own.
+        {"unloaded, output closed", {DLOPEN_PLUGIN_PATH, "probe"}, Output::closed, "",
+         std::string("descriptor 1 closed\n") + vxtest::kEmptyReport, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
