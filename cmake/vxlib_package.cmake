@@ -8,6 +8,14 @@ if(NOT VXLIB_DEBIAN_ARCH)
     OUTPUT_VARIABLE VXLIB_DEBIAN_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 
+# The changelog's newest entry is the release being packaged.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog changelog_head LIMIT_COUNT 1)
+string(REGEX MATCH "^vxlib \\(([^)]*)\\)" changelog_entry "${changelog_head}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog begins \"${changelog_head}\": expected version ${PROJECT_VERSION}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+
 # Each Debian package carries its copyright and changelog in its own
 # documentation folder; only the packages install the changelog, and the
 # library's copyright is installed with its guide (cmake/vxlib_install.cmake).

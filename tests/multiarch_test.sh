@@ -98,6 +98,17 @@ for arch in "${targets[@]}"; do
 done
 echo "libvxlib-dev of ${targets[*]}: installed together"
 
+# man finds a page for every function the installed header declares and
+# for each constant and count that a user looks up.
+names=$(sed -n 's/^[a-z_ ]*[ *](\([a-z_]*\))(.*/\1/p' "$root/usr/include/vxlib.h")
+[ -n "$names" ] || fail "no function declarations found in the installed vxlib.h"
+for name in $names vxlib_unrecorded_stops VXLIB_TIMER_SLOTS VXLIB_READ_OK VXLIB_READ_END \
+  VXLIB_READ_MISMATCH VXLIB_READ_TOO_MANY VXLIB_VERSION_MAJOR VXLIB_VERSION_MINOR \
+  VXLIB_VERSION_PATCH VXLIB_VERSION_STRING; do
+  man -M "$root/usr/share/man" -w "$name" >/dev/null 2>&1 || fail "man finds no page for $name"
+done
+echo "man finds a page for each of: $(echo $names) and the constants"
+
 docs=$root/usr/share/doc/libvxlib-dev
 # Builds SOURCE for ARCH against the scratch root through pkg-config, runs
 # it on INPUT and compares its output and status.  PKG_CONFIG_PATH is
