@@ -38,10 +38,10 @@ expect_quoted() {  # expect_quoted PAGE TEXT
 stderr_line() {  # stderr_line N COMMAND...
   local n=$1
   shift
-  "$@" 2>&1 >/dev/null | sed -n "${n}p" || true
+  { "$@" >/dev/null; } 2>&1 | sed -n "${n}p" || true
 }
 
-full_disk=$(stderr_line 2 sh -c '"$0" >/dev/full' "$condcalc")
+full_disk=$({ "$condcalc" >/dev/full; } 2>&1 | sed -n 2p || true)
 total=$(stderr_line 1 "$condcalc")
 for page in vxlib.3 floatcalc.1 condcalc.1; do
   expect_quoted "$page" "$full_disk"
@@ -52,7 +52,7 @@ expect_quoted condcalc.1 "$("$condcalc" 2>/dev/null)"
 # The timer report of a 1.5-second interval, and of a run with more stops
 # than slots, its count shown as N.
 report_of() {  # report_of START STOP
-  "$vxdriver" clock 0 0 start "$1" clock 1 500000 stop "$2" 2>&1 >/dev/null
+  { "$vxdriver" clock 0 0 start "$1" clock 1 500000 stop "$2" >/dev/null; } 2>&1
 }
 expect_quoted vxlib.3 "$(report_of 12 34)"
 expect_quoted _vexa_starttime.3 "$(report_of 12 14)"
@@ -62,7 +62,7 @@ expect_quoted _vexa_starttime.3 "$unrecorded"
 
 # floatcalc's refusals of its input, and the end of its example run.
 refusal_of() {  # refusal_of INPUT
-  printf '%s' "$1" | "$floatcalc" 2>&1 >/dev/null | grep '^floatcalc: ' || true
+  printf '%s' "$1" | { "$floatcalc" >/dev/null; } 2>&1 | grep '^floatcalc: ' || true
 }
 expect_quoted floatcalc.1 "$(refusal_of '11')"
 expect_quoted floatcalc.1 "$(refusal_of 'two')"

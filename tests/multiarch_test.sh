@@ -9,10 +9,17 @@
 # (under qemu off the host), with their expected output and exit status,
 # and no text relocations.
 # Needs dpkg, lintian, each target's cross gcc and qemu-user.
-# Usage: tests/multiarch_test.sh DEBDIR
+# Usage: tests/multiarch_test.sh DEBDIR...   (every .deb in the folders)
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: $0 DEBDIR" >&2; exit 2; }
-debs=$(cd "$1" && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 DEBDIR..." >&2; exit 2; }
+debs=()
+for dir in "$@"; do
+  for deb in "$dir"/*.deb; do
+    [ -f "$deb" ] && debs+=("$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")")
+  done
+done
+folders="$*"
+[ ${#debs[@]} -gt 0 ] || { echo "multiarch_test: no .deb in $folders" >&2; exit 1; }
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=(amd64 arm64 armhf riscv64)
 work=$(mktemp -d)
@@ -64,12 +71,14 @@ check_lintian() {  # check_lintian DEB
 }
 
 deb_of() {  # deb_of PACKAGE ARCH
-  local deb=$debs/$1_${version}_$2.deb
-  [ -f "$deb" ] || fail "no $deb"
-  echo "$deb"
+  local deb
+  for deb in "${debs[@]}"; do
+    [ "$(basename "$deb")" != "$1_${version}_$2.deb" ] || { echo "$deb"; return; }
+  done
+  fail "no $1_${version}_$2.deb in $folders"
 }
 
-for deb in "$debs"/*.deb; do
+for deb in "${debs[@]}"; do
   check_fields "$deb"
   check_doc_folder "$deb"
   check_lintian "$deb"
@@ -107,7 +116,7 @@ for name in $names vxlib_unrecorded_stops VXLIB_TIMER_SLOTS VXLIB_READ_OK VXLIB_
   VXLIB_VERSION_PATCH VXLIB_VERSION_STRING; do
   man -M "$root/usr/share/man" -w "$name" >/dev/null 2>&1 || fail "man finds no page for $name"
 done
-echo "man finds a page for each of: $(echo $names) and the constants"
+echo "man finds a page for each of: $(tr '\n' ' ' <<<"$names")and the constants"
 
 docs=$root/usr/share/doc/libvxlib-dev
 # Builds SOURCE for ARCH against the scratch root through pkg-config, runs
