@@ -1,7 +1,8 @@
 # Packages made by CPack: a .tar.gz of the whole installation, and Debian
 # packages split as Debian splits a library: libvxlib-dev with the archive,
-# headers, CMake and pkg-config files and section 3 pages, and vxlib-tools
-# with the two programs and their section 1 pages.  A cross build names the
+# headers, CMake and pkg-config files, section 3 pages, and the guide for
+# generated code with the examples, and vxlib-tools with the two programs
+# and their section 1 pages.  A cross build names the
 # target's Debian architecture in its toolchain file (VXLIB_DEBIAN_ARCH).
 if(NOT VXLIB_DEBIAN_ARCH)
   execute_process(COMMAND dpkg --print-architecture
