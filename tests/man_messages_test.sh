@@ -3,7 +3,8 @@
 # word, each message and report line that it quotes, as the programs print
 # it when run here: a word that mdoc would take for a macro (such as "No")
 # would vanish from the rendered text.  White space is compared as single
-# spaces, since a quoted line may wrap.
+# spaces, since a quoted line may wrap.  The examples getint(3) gives of
+# what a failed read consumes are run through the library too.
 # Usage: man_messages_test.sh MANDIR VXDRIVER FLOATCALC CONDCALC
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 MANDIR VXDRIVER FLOATCALC CONDCALC" >&2; exit 2; }
@@ -70,6 +71,23 @@ expect_quoted floatcalc.1 "$(refusal_of '2 1')"
 expect_quoted floatcalc.1 "$(refusal_of '0 1 2 3 abc')"
 expect_quoted floatcalc.1 "$(echo '2 0.5 0.25 1 5.5 -2.5 0.5 2 10 0 3 4' |
   "$floatcalc" 2>/dev/null | tail -n 2)"
+
+# What getint(3) says a failed read leaves: after "-x" getint gives 0 and
+# getch the x; after "inx 5" the next read sees 5.  The driver prints each
+# result on a line, a float as its bits.
+expect_run() {  # expect_run INPUT EXPECTED OPERATION...
+  local input=$1 expected=$2 actual
+  shift 2
+  actual=$(printf '%s' "$input" | "$vxdriver" "$@" 2>/dev/null | tr '\n' ' ')
+  if [ "$actual" != "$expected" ]; then
+    echo "getint.3: on \"$input\", $* gave \"$actual\", the page says \"$expected\""
+    failures=$((failures + 1))
+  fi
+}
+expect_quoted getint.3 "after \`-x' getint() gives 0 and then getch() gives \`x'"
+expect_run '-x' '0 120 ' getint getch
+expect_quoted getint.3 "after \`inx 5' the next read sees \`5'"
+expect_run 'inx 5' '00000000 5 ' getfloat getint
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures quoted texts differ from what the programs print"
