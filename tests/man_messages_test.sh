@@ -61,6 +61,14 @@ unrecorded=$(stderr_line 1024 "$vxdriver" stops 1026 | sed 's/^Timer: [0-9]*/Tim
 expect_quoted vxlib.3 "$unrecorded"
 expect_quoted _vexa_starttime.3 "$unrecorded"
 
+# A second stop after one start carries the start label 0000.
+expect_quoted _vexa_starttime.3 "records the start label 0, shown as \`0000'"
+second_stop=$({ "$vxdriver" start 5 stop 6 stop 7 >/dev/null; } 2>&1 | sed -n 2p)
+if [ "$second_stop" != "Timer@0000-0007: 0H-0M-0S-0us" ]; then
+  echo "_vexa_starttime.3: a second stop after one start reports \"$second_stop\""
+  failures=$((failures + 1))
+fi
+
 # floatcalc's refusals of its input, and the end of its example run.
 refusal_of() {  # refusal_of INPUT
   printf '%s' "$1" | { "$floatcalc" >/dev/null; } 2>&1 | grep '^floatcalc: ' || true
