@@ -38,5 +38,12 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/vxlib.pc.in ${PROJECT_BINARY_DIR}/vxl
 install(FILES ${PROJECT_BINARY_DIR}/vxlib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT dev)
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/calling-convention.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
+# The guide for generated code and the examples go to the documentation
+# folder of the Debian package that holds the library, where the pages say
+# they are, beside the one copy of the licence.
+set(VXLIB_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/libvxlib-dev)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VXLIB_DEV_DOCDIR} RENAME copyright
+  COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/calling-convention.md DESTINATION ${VXLIB_DEV_DOCDIR}
+  COMPONENT dev)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${VXLIB_DEV_DOCDIR} COMPONENT dev)

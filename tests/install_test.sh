@@ -12,7 +12,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/condcalc bin/floatcalc include/vxlib.h include/vxlib_version.h \
-  share/doc/vxlib/LICENSE share/doc/vxlib/calling-convention.md share/man/man3/vxlib.3.gz \
+  share/doc/libvxlib-dev/copyright share/doc/libvxlib-dev/calling-convention.md \
+  share/doc/libvxlib-dev/examples/c/prog.c share/man/man3/vxlib.3.gz \
   share/man/man3/getch.3.gz share/man/man1/floatcalc.1.gz; do
   test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Judges a folder of Debian packages as a cross-compiling user meets them:
+# every package is lintian-clean of errors and warnings, has its own
+# synopsis, the changelog's version, and its documentation in its own
+# folder; the libvxlib-dev packages of amd64, arm64, armhf and riscv64 are
+# Multi-Arch: same and install together into a scratch dpkg database; there
+# the C example and the target's assembly example, as the package installs
+# them, are built for each target against the installed files and run
+# (under qemu off the host), with their expected output and exit status,
+# and no text relocations.
+# Needs dpkg, lintian, each target's cross gcc and qemu-user.
+# Usage: tests/multiarch_test.sh DEBDIR...   (every .deb in the folders)
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 DEBDIR..." >&2; exit 2; }
+debs=()
+for dir in "$@"; do
+  for deb in "$dir"/*.deb; do
+    [ -f "$deb" ] && debs+=("$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")")
+  done
+done
+folders="$*"
+[ ${#debs[@]} -gt 0 ] || { echo "multiarch_test: no .deb in $folders" >&2; exit 1; }
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+targets=(amd64 arm64 armhf riscv64)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "multiarch_test: $*" >&2; exit 1; }
+
+version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source_dir/packaging/changelog")
+[ -n "$version" ] || fail "no version on the first line of packaging/changelog"
+
+# The synopsis each package must start its description with.
+synopsis_of() {  # synopsis_of PACKAGE
+  case $1 in
+    libvxlib-dev) echo "text I/O primitives and interval timers for byte-exact test programs" ;;
+    vxlib-tools) echo "floatcalc and condcalc, programs built on vxlib" ;;
+    *) fail "unknown package $1" ;;
+  esac
+}
+
+check_fields() {  # check_fields DEB
+  local deb=$1 package description synopsis
+  package=$(dpkg-deb -f "$deb" Package)
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+    fail "$deb: version $(dpkg-deb -f "$deb" Version), the changelog has $version"
+  description=$(dpkg-deb -f "$deb" Description)
+  synopsis=$(synopsis_of "$package")
+  [ "$(head -n 1 <<<"$description")" = "$synopsis" ] ||
+    fail "$deb: synopsis \"$(head -n 1 <<<"$description")\", expected \"$synopsis\""
+  ! sed -n 2p <<<"$description" | grep -qiF "${synopsis#* }" ||
+    fail "$deb: the long description repeats the synopsis"
+  if [ "$package" = libvxlib-dev ]; then
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] || fail "$deb: not Multi-Arch: same"
+    [ "$(dpkg-deb -f "$deb" Depends)" = "libc6-dev | libc-dev" ] ||
+      fail "$deb: Depends: $(dpkg-deb -f "$deb" Depends)"
+  fi
+}
+
+check_doc_folder() {  # check_doc_folder DEB
+  local deb=$1 package stray
+  package=$(dpkg-deb -f "$deb" Package)
+  stray=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/share/doc/.' |
+    grep -v "^\./usr/share/doc/$package/" || true)
+  [ -z "$stray" ] || fail "$deb: documentation outside usr/share/doc/$package: $stray"
+}
+
+check_lintian() {  # check_lintian DEB
+  local report
+  report=$(lintian --fail-on error,warning "$1" 2>&1) || fail "lintian on $1: $report"
+  printf '%s\n' "$report" | grep -v 'running with root privileges' || true
+}
+
+deb_of() {  # deb_of PACKAGE ARCH
+  local deb
+  for deb in "${debs[@]}"; do
+    [ "$(basename "$deb")" != "$1_${version}_$2.deb" ] || { echo "$deb"; return; }
+  done
+  fail "no $1_${version}_$2.deb in $folders"
+}
+
+for deb in "${debs[@]}"; do
+  check_fields "$deb"
+  check_doc_folder "$deb"
+  check_lintian "$deb"
+done
+echo "every package: its own synopsis, version $version, its own doc folder, lintian-clean"
+
+# A scratch dpkg database that knows the four architectures.  The C
+# library is not in it, so the declared dependency is checked above and
+# forced here.
+root=$work/root
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+touch "$admin/status" "$admin/available"
+dpkg_root() { dpkg --root="$root" --force-not-root --force-depends "$@"; }
+host=$(dpkg --print-architecture)
+dev_debs=()
+for arch in "${targets[@]}"; do
+  [ "$arch" = "$host" ] || dpkg_root --add-architecture "$arch"
+  dev_debs+=("$(deb_of libvxlib-dev "$arch")")
+done
+dpkg_root --install "${dev_debs[@]}" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "the -dev packages do not install together"; }
+installed=$(dpkg-query --admindir="$admin" -W -f '${Architecture} ' 'libvxlib-dev:*')
+for arch in "${targets[@]}"; do
+  [[ " $installed" == *" $arch "* ]] || fail "libvxlib-dev:$arch is not installed beside the others"
+done
+echo "libvxlib-dev of ${targets[*]}: installed together"
+
+# man finds a page for every function the installed header declares and
+# for each constant and count that a user looks up.
+names=$(sed -n 's/^[a-z_ ]*[ *](\([a-z_]*\))(.*/\1/p' "$root/usr/include/vxlib.h")
+[ -n "$names" ] || fail "no function declarations found in the installed vxlib.h"
+for name in $names vxlib_unrecorded_stops VXLIB_TIMER_SLOTS VXLIB_READ_OK VXLIB_READ_END \
+  VXLIB_READ_MISMATCH VXLIB_READ_TOO_MANY VXLIB_VERSION_MAJOR VXLIB_VERSION_MINOR \
+  VXLIB_VERSION_PATCH VXLIB_VERSION_STRING; do
+  man -M "$root/usr/share/man" -w "$name" >/dev/null 2>&1 || fail "man finds no page for $name"
+done
+echo "man finds a page for each of: $(tr '\n' ' ' <<<"$names")and the constants"
+
+docs=$root/usr/share/doc/libvxlib-dev
+# Builds SOURCE for ARCH against the scratch root through pkg-config, runs
+# it on INPUT and compares its output and status.  PKG_CONFIG_PATH is
+# emptied because pkg-config searches it before PKG_CONFIG_LIBDIR, and the
+# host's folder there would give the host's library.
+check_program() {  # check_program ARCH SOURCE INPUT EXPECTED STATUS
+  local arch=$1 gnu_type multiarch cpu run=() out status flags
+  gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+  multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  cpu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
+  [ "$arch" = "$host" ] || run=("qemu-$cpu" -L "/usr/$gnu_type")
+  out=$work/$arch-$(basename "$2")
+  flags=$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$root/usr/lib/$multiarch/pkgconfig" \
+    pkg-config --cflags --libs vxlib)
+  # shellcheck disable=SC2086
+  "$gnu_type-gcc" "$2" $flags -o "$out" || fail "$2 does not build for $arch"
+  ! readelf -d "$out" | grep -q TEXTREL || fail "$2 for $arch has text relocations"
+  status=0
+  "${run[@]}" "$out" <"$3" >"$out.stdout" 2>/dev/null || status=$?
+  cmp -s "$out.stdout" "$4" || fail "$2 on $arch wrote: $(cat "$out.stdout")"
+  [ "$status" = "$5" ] || fail "$2 on $arch exited with $status, expected $5"
+}
+
+for arch in "${targets[@]}"; do
+  check_program "$arch" "$docs/examples/c/prog.c" "$docs/examples/c/input.txt" \
+    "$docs/examples/c/expected.txt" 0
+  check_program "$arch" "$docs/examples/asm/$arch.s" "$docs/examples/asm/input.txt" \
+    "$docs/examples/asm/expected.txt" "$(cat "$docs/examples/asm/expected.status")"
+  echo "$arch: the installed C and assembly examples build and run"
+done
