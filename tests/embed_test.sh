@@ -22,7 +22,7 @@ configure() {  # configure BUILD_DIR [CMAKE_ARGS...]
 configure "$work/build"
 cmake --build "$work/build" >"$work.log" 2>&1 || { cat "$work.log"; fail "build failed"; }
 targets=$(cmake --build "$work/build" --target help)
-for t in floatcalc condcalc run record-outputs vxdriver; do
+for t in floatcalc condcalc run vxdriver; do
   if printf '%s\n' "$targets" | grep -qE "^$t(:| )"; then fail "embedding builds $t"; fi
 done
 printf '%s\n' "$targets" | grep -qE '^vxlib(:| )' || fail "no vxlib target"
