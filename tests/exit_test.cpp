@@ -1,9 +1,11 @@
 // What only the end of a process shows: the report's place before the
 // buffered output, the exit status, and output that cannot be written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +15,15 @@ namespace {
 
 using vxtest::Output;
 using vxtest::run_driver;
+
+// An empty file of the test's own: suites of several builds run at once.
+std::string new_log_file() {
+    std::string path = testing::TempDir() + "vxtest-log-XXXXXX";
+    const int fd = mkstemp(path.data());
+    EXPECT_GE(fd, 0) << path;
+    if (fd >= 0) close(fd);
+    return path;
+}
 
 TEST(Exit, ReportComesBeforeBufferedOutputInOneFile) {
     const auto result = run_driver("putint 7 putch 10 putfarray 1 3f800000", "", Output::merged);
@@ -69,8 +80,7 @@ TEST(Exit, UnwritableOutputLosesNoOtherStreamAndKeepsAFailingStatus) {
     } cases[] = {{"3", 3}, {"0", 1}, {"-1", 255}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.returned);
-        const std::string log = testing::TempDir() + "vxtest-log-" + c.returned;
-        std::remove(log.c_str());
+        const std::string log = new_log_file();
         const auto result = run_driver("log " + log + " written putint 7 return " + c.returned,
                                        "", Output::full);
         std::ifstream in(log, std::ios::binary);
