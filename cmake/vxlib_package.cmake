@@ -55,5 +55,9 @@ floatcalc exercises single-precision arithmetic bit for bit, and condcalc
 evaluates a fixed chain of integer conditions.  Both are built on vxlib
 and write the same bytes on every architecture.")
 # Debian's programs link the C library dynamically; the packaged builds do.
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+# A cross build's toolchain file names the target's C library package.
+if(NOT VXLIB_LIBC_PACKAGE)
+  set(VXLIB_LIBC_PACKAGE libc6)
+endif()
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VXLIB_LIBC_PACKAGE} (>= 2.34)")
 include(CPack)

@@ -54,6 +54,13 @@ if(NOT VXLIB_ARCH STREQUAL vxlib_host_arch)
     endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/${vxlib_qemu} -L /usr/${vxlib_gnu_type})
   endif()
+  # The C library's Debian package, which the packaged programs depend on
+  # (libc6.1 on some targets): the cross package holding it is named
+  # after it.
+  file(GLOB vxlib_libc /usr/${vxlib_gnu_type}/lib/libc.so.*)
+  execute_process(COMMAND dpkg-query -S ${vxlib_libc}
+    OUTPUT_VARIABLE vxlib_libc_owner OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE "-${VXLIB_ARCH}-cross:.*" "" VXLIB_LIBC_PACKAGE "${vxlib_libc_owner}")
   # Nothing links a shared library of the project's, so no RPATH is rewritten.
   set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 endif()
