@@ -1,8 +1,9 @@
 # Build for the Debian architecture VXLIB_ARCH (a cache variable, or the
 # environment variable of that name) with Debian's compilers for it.  The
 # key is one line of cmake/targets.txt; the GNU type, multiarch triplet and
-# CPU come from dpkg-architecture, and a target other than the host's runs
-# under qemu's user-mode emulator with that target's libraries.
+# CPU come from dpkg-architecture.  A target other than the host's runs
+# under qemu's user-mode emulator with that target's libraries, or, when its
+# line says "native", on the host's kernel through its own dynamic loader.
 if(NOT VXLIB_ARCH)
   set(VXLIB_ARCH "$ENV{VXLIB_ARCH}")
 endif()
