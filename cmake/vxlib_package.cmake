@@ -76,5 +76,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_VXLIB_MULTI_ARCH_SAME ${CPACK_DEBIAN_DEV_PACKAGE_NAME})
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/vxlib_deb_multiarch.cmake)
 # Debian's programs link the C library dynamically; the packaged builds do.
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+# A cross build's toolchain file names the target's C library package.
+if(NOT VXLIB_LIBC_PACKAGE)
+  set(VXLIB_LIBC_PACKAGE libc6)
+endif()
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VXLIB_LIBC_PACKAGE} (>= 2.34)")
 include(CPack)

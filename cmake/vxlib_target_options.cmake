@@ -13,10 +13,6 @@ function(vxlib_target_options target)
     -Wdouble-promotion -Wformat-security -Wundef -Wcast-align
     $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor>
     $<$<BOOL:${VXLIB_WARNINGS_AS_ERRORS}>:-Werror>)
-  # 32-bit x86 would otherwise compute in x87 registers with excess precision.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86_64|AMD64)$")
-    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
-  endif()
 endfunction()
 
 # The library and the programs need no C++ runtime, so that C programs link

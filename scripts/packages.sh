@@ -1,106 +1,94 @@
 #!/usr/bin/env bash
-# Makes the .tar.gz and the Debian packages of the host and of every cross
-# target, judges each .deb with lintian (an error fails), and uses each as
-# a user would: the -dev package's contents go into a scratch root, where
-# the README's C example is built with the target's C compiler through
-# pkg-config and run, and the C++ example through find_package; the
-# assembly examples are built and run on their targets and must all write
-# their expected bytes; on the host the packaged programs run too.
-# Needs the host's package build (cmake --workflow --preset package) and
-# the cross builds that scripts/check_platforms.sh leaves.
-# Usage: scripts/packages.sh [PRESET...]
+# Makes the .tar.gz and the Debian packages of every target of
+# cmake/targets.txt (the "cross-package" preset: a release build under
+# /usr without the test suite), judges each .deb with lintian (an error
+# fails), and uses each as a user would: the -dev package's contents go
+# into a scratch root, where the README's C example is built with the
+# target's C compiler through pkg-config and run, and the C++ example
+# through find_package; the target's assembly example, examples/asm/ARCH.s
+# where there is one, is built and run and must write its expected bytes;
+# on the host the packaged programs and manual pages are used too.
+# Usage: scripts/packages.sh [ARCH...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/toolchain.sh
+source scripts/targets.sh
 
-presets=("$@")
-if [ ${#presets[@]} -eq 0 ]; then
-  presets=(package i386 aarch64 armhf armel ppc64el s390x mips64el mipsel riscv64)
-fi
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/package/CMakeCache.txt)
+keys=("$@")
+[ ${#keys[@]} -gt 0 ] || mapfile -t keys < <(target_keys)
 work=build/packages
 rm -rf "$work"
 mkdir -p "$work"
-fail() { echo "$*"; exit 1; }
+fail() { echo "$*"; return 1; }
 
-# The C compiler for the preset's target.
-compiler_of() {  # compiler_of PRESET
-  local triplet
-  triplet=$(toolchain_value "$1" VXLIB_CROSS_TRIPLET)
-  if [ -n "$triplet" ]; then echo "$triplet-gcc"
-  elif [ "$1" = i386 ]; then echo "gcc -m32"
-  else echo gcc
-  fi
+package() {  # package ARCH: configures, builds and packages, quiet unless it fails
+  local log=$work/$1.build.log
+  VXLIB_ARCH=$1 cmake --workflow --preset cross-package >"$log" 2>&1 ||
+    { tail -n 30 "$log"; fail "$1: the packages were not made, see $log"; }
 }
 
 # Builds a program against the scratch root's package and checks what it
 # writes for its input.
-check_example() {  # check_example PRESET ROOT MULTIARCH SOURCE INPUT EXPECTED
-  local out=$work/$1-$(basename "$4").out pc_dir=$2/usr/lib/$3/pkgconfig
+check_example() {  # check_example ARCH ROOT SOURCE INPUT EXPECTED
+  local out=$work/$1-$(basename "$3").out pc_dir=$2/usr/$VXLIB_LIBDIR/pkgconfig
   # shellcheck disable=SC2046
-  $(compiler_of "$1") "$4" $(PKG_CONFIG_LIBDIR="$pc_dir" pkg-config --cflags --libs vxlib) \
-    -o "$out.bin"
-  $(emulator_of "$1") "$out.bin" <"$5" >"$out" 2>/dev/null
-  cmp -s "$out" "$6" || fail "$4 on $1 wrote $(cat "$out"), expected $(cat "$6")"
+  "${VXLIB_CC[@]}" "$3" $(PKG_CONFIG_LIBDIR="$pc_dir" pkg-config --cflags --libs vxlib) -o "$out.bin"
+  "${VXLIB_EMULATOR[@]}" "$out.bin" <"$4" >"$out" 2>/dev/null
+  cmp -s "$out" "$5" || fail "$3 on $1 wrote $(cat "$out"), expected $(cat "$5")"
 }
 
-# The C++ example, from a CMake project of the user's: on the host through
-# the usual search of CMAKE_PREFIX_PATH, on another target with the
-# target's toolchain file and vxlib_DIR naming the package's CMake files.
-check_cmake_example() {  # check_cmake_example PRESET ROOT MULTIARCH
-  local build=$work/cpp-$1 toolchain
-  toolchain=$(toolchain_file "$1")
-  if [ -n "$toolchain" ]; then
-    cmake -S examples/cpp -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -Dvxlib_DIR="$PWD/$2/usr/lib/$3/cmake/vxlib" >"$build.log" 2>&1
-  else
-    cmake -S examples/cpp -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$PWD/$2/usr" >"$build.log" 2>&1
-  fi || { cat "$build.log"; fail "$1: the C++ example does not configure"; }
+# The C++ example, from a CMake project of the user's with the build's
+# toolchain: on the host through the usual search of CMAKE_PREFIX_PATH,
+# on another target with vxlib_DIR naming the package's CMake files.
+check_cmake_example() {  # check_cmake_example ARCH ROOT
+  local build=$work/cpp-$1
+  local -a where=(-DCMAKE_PREFIX_PATH="$PWD/$2/usr")
+  [ ${#VXLIB_EMULATOR[@]} -eq 0 ] || where=(-Dvxlib_DIR="$PWD/$2/usr/$VXLIB_LIBDIR/cmake/vxlib")
+  cmake -S examples/cpp -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$VXLIB_TOOLCHAIN_FILE" \
+    -DVXLIB_ARCH="$1" "${where[@]}" >"$build.log" 2>&1 ||
+    { cat "$build.log"; fail "$1: the C++ example does not configure"; }
   cmake --build "$build" >>"$build.log" 2>&1 || { cat "$build.log"; fail "$1: the C++ example does not build"; }
-  $(emulator_of "$1") "$build/prog" <examples/cpp/input.txt 2>/dev/null | cmp -s - examples/cpp/expected.txt ||
+  "${VXLIB_EMULATOR[@]}" "$build/prog" <examples/cpp/input.txt 2>/dev/null | cmp -s - examples/cpp/expected.txt ||
     fail "$1: the C++ example wrote other bytes"
 }
 
-check_packages() {  # check_packages PRESET
-  local dir=build/$1 arch multiarch root=$work/root-$1 deb
-  arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")
-  multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=lib\/*//p' "$dir/CMakeCache.txt")
-  [ -n "$multiarch" ] || fail "$1: the library folder is not a multiarch one"
-  for deb in "$dir/libvxlib-dev_${version}_$arch.deb" "$dir/vxlib-tools_${version}_$arch.deb"; do
-    [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb: not for $arch"
-    local report
-    report=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian finds errors in $deb: $report"
-    printf '%s\n' "$report" | grep -v 'running with root privileges' || true
-  done
-  [ -f "$dir/vxlib-$version-$arch.tar.gz" ] || fail "$1: no .tar.gz"
-  dpkg-deb -x "$dir/libvxlib-dev_${version}_$arch.deb" "$root"
-  [ -f "$root/usr/lib/$multiarch/libvxlib.a" ] || fail "$1: no archive in usr/lib/$multiarch"
-  check_example "$1" "$root" "$multiarch" examples/c/prog.c examples/c/input.txt examples/c/expected.txt
-  check_cmake_example "$1" "$root" "$multiarch"
-  local asm
-  case $arch in
-    amd64) asm=x86_64 ;; arm64) asm=aarch64 ;; riscv64) asm=riscv64 ;; *) asm= ;;
-  esac
-  if [ -n "$asm" ]; then
-    check_example "$1" "$root" "$multiarch" "examples/asm/$asm.s" examples/asm/input.txt \
-      examples/asm/expected.txt
-  fi
-  echo "$1 ($arch): packages lintian-clean of errors; C example built through pkg-config, C++ example through find_package, both run${asm:+; $asm assembly example run}"
-}
-
 # The host's packaged programs and manual pages.
-check_host_install() {
-  local root=$work/root-package
-  dpkg-deb -x "build/package/vxlib-tools_${version}_$(dpkg --print-architecture).deb" "$work/tools"
-  [ "$("$work/tools/usr/bin/condcalc" 2>/dev/null)" = "-5" ] || fail "the packaged condcalc"
-  "$work/tools/usr/bin/floatcalc" <floatcalc/sample.txt >/dev/null 2>&1 || fail "the packaged floatcalc"
-  man -l "$root/usr/share/man/man3/getch.3.gz" >/dev/null || fail "man cannot render getch(3)"
+check_host_install() {  # check_host_install DIR ROOT
+  local tools=$work/tools deb
+  for deb in "${VXLIB_PACKAGES[@]}"; do
+    [[ $deb != vxlib-tools_* ]] || dpkg-deb -x "$1/$deb" "$tools"
+  done
+  [ "$("$tools/usr/bin/condcalc" 2>/dev/null)" = "-5" ] || fail "the packaged condcalc"
+  "$tools/usr/bin/floatcalc" <floatcalc/sample.txt >/dev/null 2>&1 || fail "the packaged floatcalc"
+  man -l "$2/usr/share/man/man3/getch.3.gz" >/dev/null || fail "man cannot render getch(3)"
   echo "host: the packaged programs and manual pages work"
 }
 
-for preset in "${presets[@]}"; do
-  [ "$preset" = package ] || cpack --preset "$preset" >"$work/$preset.cpack.log" 2>&1 ||
-    { cat "$work/$preset.cpack.log"; fail "cpack failed for $preset"; }
-  check_packages "$preset"
-done
-if [[ " ${presets[*]} " == *" package "* ]]; then check_host_install; fi
+check_packages() {  # check_packages ARCH
+  local dir=build/cross-package-$1 root=$work/root-$1 file report asm
+  local VXLIB_ARCH VXLIB_MULTIARCH VXLIB_LIBDIR VXLIB_CC VXLIB_EMULATOR VXLIB_TOOLCHAIN_FILE
+  local VXLIB_VERSION VXLIB_PACKAGES
+  source "$dir/vxlib-facts.sh"
+  [ "$VXLIB_LIBDIR" = "lib/$VXLIB_MULTIARCH" ] || fail "$1: the library folder is $VXLIB_LIBDIR"
+  for file in "${VXLIB_PACKAGES[@]}"; do
+    [ -f "$dir/$file" ] || fail "$1: CPack made no $file"
+    [[ $file == *.deb ]] || continue
+    [ "$(dpkg-deb -f "$dir/$file" Architecture)" = "$1" ] || fail "$file: not for $1"
+    report=$(lintian --fail-on error "$dir/$file" 2>&1) || fail "lintian finds errors in $file: $report"
+    printf '%s\n' "$report" | grep -v 'running with root privileges' || true
+    [[ $file != libvxlib-dev_* ]] || dpkg-deb -x "$dir/$file" "$root"
+  done
+  [ -f "$root/usr/$VXLIB_LIBDIR/libvxlib.a" ] || fail "$1: no archive in usr/$VXLIB_LIBDIR"
+  check_example "$1" "$root" examples/c/prog.c examples/c/input.txt examples/c/expected.txt
+  check_cmake_example "$1" "$root"
+  asm=examples/asm/$1.s
+  if [ -f "$asm" ]; then
+    check_example "$1" "$root" "$asm" examples/asm/input.txt examples/asm/expected.txt
+  else
+    asm=
+  fi
+  echo "$1: packages lintian-clean of errors; C example built through pkg-config, C++ example through find_package, both run${asm:+; $asm run}"
+  [ "$1" != "$(host_key)" ] || check_host_install "$dir" "$root"
+}
+
+run_in_parallel package "${keys[@]}"
+for key in "${keys[@]}"; do check_packages "$key"; done

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds a user's project that embeds the library with add_subdirectory,
 # with GoogleTest made unfindable: only the library is built, nothing is
-# installed unless asked, and a C program links with the C driver and
-# needs no C++ runtime.  Then installs with an absolute library folder and
+# installed unless asked, and the C example (examples/c) links with the C
+# driver, needs no C++ runtime and writes its expected bytes.  Then installs with an absolute library folder and
 # checks that pkg-config points there.
 # Usage: embed_test.sh SOURCE_DIR WORK_DIR CC CXX GENERATOR
 set -eu
@@ -22,7 +22,7 @@ configure() {  # configure BUILD_DIR [CMAKE_ARGS...]
 configure "$work/build"
 cmake --build "$work/build" >"$work.log" 2>&1 || { cat "$work.log"; fail "build failed"; }
 targets=$(cmake --build "$work/build" --target help)
-for t in floatcalc condcalc run record-outputs vxdriver; do
+for t in floatcalc condcalc run vxdriver; do
   if printf '%s\n' "$targets" | grep -qE "^$t(:| )"; then fail "embedding builds $t"; fi
 done
 printf '%s\n' "$targets" | grep -qE '^vxlib(:| )' || fail "no vxlib target"
@@ -31,8 +31,10 @@ grep -qE '^build embed_c: C_EXECUTABLE_LINKER' "$work/build/build.ninja" ||
   fail "embed_c is not linked by the C driver"
 needed=$(readelf -d "$work/build/embed_c" | grep NEEDED)
 if printf '%s\n' "$needed" | grep -qE 'libstdc\+\+|libc\+\+'; then fail "embed_c needs: $needed"; fi
-out=$(printf '2 5 6\n' | "$work/build/embed_c" 2>/dev/null)
-[ "$out" = "2: 5 6" ] || fail "embed_c wrote [$out]"
+"$work/build/embed_c" <"$source_dir/examples/c/input.txt" >"$work/embed_c.out" 2>/dev/null
+cmp -s "$work/embed_c.out" "$source_dir/examples/c/expected.txt" ||
+  fail "embed_c wrote [$(cat "$work/embed_c.out")]"
+test -f "$work/build/libembed_shared.so" || fail "no shared object took the archive in"
 
 cmake --install "$work/build" --prefix "$work/none" >/dev/null
 [ ! -e "$work/none" ] || fail "embedding installs: $(find "$work/none" -type f)"

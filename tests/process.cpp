@@ -1,5 +1,7 @@
 #include "process.hpp"
 
+#include "emulator.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,7 +66,7 @@ void connect_stdout(Output output, int out_fd, int err_fd) {
 // another architecture.
 std::vector<std::string> command_line(const std::string &program,
                                       const std::vector<std::string> &args) {
-    std::vector<std::string> words = split_words(VXTEST_EMULATOR);
+    std::vector<std::string> words = emulator_words();
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
     return words;

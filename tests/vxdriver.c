@@ -183,7 +183,7 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "putf-plain")) { putf("plain"); return 1; }
     if (!strcmp(op, "clock")) {
         fake_now.tv_sec = (time_t)strtoll(argv[i + 1], NULL, 10);
-        fake_now.tv_usec = number(argv[i + 2]);
+        fake_now.tv_usec = (suseconds_t)number(argv[i + 2]);
         return 3;
     }
     if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }

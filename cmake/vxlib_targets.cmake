@@ -1,0 +1,27 @@
+# Reads the list of targets, cmake/targets.txt: one line per target, its
+# Debian architecture name, its qemu emulator ("-" for qemu-<GNU CPU>) and
+# the compiler flags it needs.
+
+# The words of each target's line, one string per line.
+function(vxlib_target_lines out)
+  file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.txt lines REGEX "^[ \t]*[^# \t]")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The emulator column and the flags of the target KEY; an unknown key is an error.
+function(vxlib_target_line key qemu_out flags_out)
+  vxlib_target_lines(lines)
+  set(keys)
+  foreach(line IN LISTS lines)
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(POP_FRONT words this_key qemu)
+    if(this_key STREQUAL key)
+      set(${qemu_out} ${qemu} PARENT_SCOPE)
+      set(${flags_out} ${words} PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND keys ${this_key})
+  endforeach()
+  string(JOIN " " keys ${keys})
+  message(FATAL_ERROR "VXLIB_ARCH: expected one of ${keys}, found \"${key}\"")
+endfunction()

@@ -1,0 +1,26 @@
+# Sourced by the scripts: the targets of cmake/targets.txt and the builds
+# that stand for them.
+
+# The Debian architecture names of the targets, one a line.
+target_keys() {
+  awk '!/^[[:space:]]*(#|$)/ { print $1 }' cmake/targets.txt
+}
+
+host_key() {
+  dpkg --print-architecture
+}
+
+# Runs "JOB_FUNCTION ARG" for each ARG, a few at a time as the cores allow,
+# and fails when any of them fails.
+run_in_parallel() {  # run_in_parallel JOB_FUNCTION ARG...
+  local job=$1 status=0 running=0 arg jobs
+  shift
+  jobs=$(( $(nproc) / 4 )); [ "$jobs" -ge 1 ] || jobs=1
+  for arg in "$@"; do
+    "$job" "$arg" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then wait -n || status=1; running=$((running - 1)); fi
+  done
+  while [ "$running" -gt 0 ]; do wait -n || status=1; running=$((running - 1)); done
+  return $status
+}
