@@ -1,4 +1,6 @@
 option(VXLIB_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES C)
 option(VXLIB_STATIC_PROGRAMS "Link the programs fully statically (sanitizer builds cannot)" ON)
 
 # Options for every target of this project.  Contraction is turned off on
@@ -35,9 +37,11 @@ function(vxlib_program target)
   if(VXLIB_STATIC_PROGRAMS)
     target_link_options(${target} PRIVATE -static)
   else()
-    # Read-only relocations after start-up, which not every target's linker
-    # makes by default (MIPS).
+    # Read-only relocations after start-up and a position-independent
+    # program, which not every target's compiler makes by default (MIPS,
+    # alpha, hppa).
     target_link_options(${target} PRIVATE -Wl,-z,relro)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   if(VXLIB_INSTALL)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the .tar.gz and the Debian packages of every target of
 # cmake/targets.txt (the "cross-package" preset: a release build under
-# /usr without the test suite), judges each .deb with lintian (an error
-# fails), and uses each as a user would: the -dev package's contents go
-# into a scratch root, where the README's C example is built with the
-# target's C compiler through pkg-config and run, and the C++ example
-# through find_package; the target's assembly example, examples/asm/ARCH.s
-# where there is one, is built and run and must write its expected bytes;
-# on the host the packaged programs and manual pages are used too.
+# /usr without the test suite) and uses each as a user would: the -dev
+# package's contents go into a scratch root, where the C++ example is
+# built through find_package and run; on the host the packaged programs
+# and manual pages are used too.  Then tests/multiarch_test.sh judges the
+# packages with lintian, installs every -dev package together into one
+# dpkg database and builds and runs the installed C and assembly examples
+# for each target.
 # Usage: scripts/packages.sh [ARCH...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,16 +24,6 @@ package() {  # package ARCH: configures, builds and packages, quiet unless it fa
   local log=$work/$1.build.log
   VXLIB_ARCH=$1 cmake --workflow --preset cross-package >"$log" 2>&1 ||
     { tail -n 30 "$log"; fail "$1: the packages were not made, see $log"; }
-}
-
-# Builds a program against the scratch root's package and checks what it
-# writes for its input.
-check_example() {  # check_example ARCH ROOT SOURCE INPUT EXPECTED
-  local out=$work/$1-$(basename "$3").out pc_dir=$2/usr/$VXLIB_LIBDIR/pkgconfig
-  # shellcheck disable=SC2046
-  "${VXLIB_CC[@]}" "$3" $(PKG_CONFIG_LIBDIR="$pc_dir" pkg-config --cflags --libs vxlib) -o "$out.bin"
-  "${VXLIB_EMULATOR[@]}" "$out.bin" <"$4" >"$out" 2>/dev/null
-  cmp -s "$out" "$5" || fail "$3 on $1 wrote $(cat "$out"), expected $(cat "$5")"
 }
 
 # The C++ example, from a CMake project of the user's with the build's
@@ -64,7 +54,7 @@ check_host_install() {  # check_host_install DIR ROOT
 }
 
 check_packages() {  # check_packages ARCH
-  local dir=build/cross-package-$1 root=$work/root-$1 file report asm
+  local dir=build/cross-package-$1 root=$work/root-$1 file
   local VXLIB_ARCH VXLIB_MULTIARCH VXLIB_LIBDIR VXLIB_CC VXLIB_EMULATOR VXLIB_TOOLCHAIN_FILE
   local VXLIB_VERSION VXLIB_PACKAGES
   source "$dir/vxlib-facts.sh"
@@ -73,22 +63,14 @@ check_packages() {  # check_packages ARCH
     [ -f "$dir/$file" ] || fail "$1: CPack made no $file"
     [[ $file == *.deb ]] || continue
     [ "$(dpkg-deb -f "$dir/$file" Architecture)" = "$1" ] || fail "$file: not for $1"
-    report=$(lintian --fail-on error "$dir/$file" 2>&1) || fail "lintian finds errors in $file: $report"
-    printf '%s\n' "$report" | grep -v 'running with root privileges' || true
     [[ $file != libvxlib-dev_* ]] || dpkg-deb -x "$dir/$file" "$root"
   done
   [ -f "$root/usr/$VXLIB_LIBDIR/libvxlib.a" ] || fail "$1: no archive in usr/$VXLIB_LIBDIR"
-  check_example "$1" "$root" examples/c/prog.c examples/c/input.txt examples/c/expected.txt
   check_cmake_example "$1" "$root"
-  asm=examples/asm/$1.s
-  if [ -f "$asm" ]; then
-    check_example "$1" "$root" "$asm" examples/asm/input.txt examples/asm/expected.txt
-  else
-    asm=
-  fi
-  echo "$1: packages lintian-clean of errors; C example built through pkg-config, C++ example through find_package, both run${asm:+; $asm run}"
+  echo "$1: packages made; the C++ example built through find_package and run"
   [ "$1" != "$(host_key)" ] || check_host_install "$dir" "$root"
 }
 
 run_in_parallel package "${keys[@]}"
 for key in "${keys[@]}"; do check_packages "$key"; done
+tests/multiarch_test.sh "${keys[@]/#/build/cross-package-}"

@@ -1,30 +1,45 @@
 #!/usr/bin/env bash
-# Judges a folder of Debian packages as a cross-compiling user meets them:
-# every package is lintian-clean of errors and warnings, has its own
-# synopsis, the changelog's version, and its documentation in its own
-# folder; the libvxlib-dev packages of amd64, arm64, armhf and riscv64 are
-# Multi-Arch: same and install together into a scratch dpkg database; there
-# the C example and the target's assembly example, as the package installs
-# them, are built for each target against the installed files and run
-# (under qemu off the host), with their expected output and exit status,
-# and no text relocations.
+# Judges the packages of several package builds as a cross-compiling user
+# meets them: every package is lintian-clean of errors and warnings, has
+# its own synopsis, the changelog's version, and its documentation in its
+# own folder; the libvxlib-dev packages of every build are Multi-Arch: same
+# and install together into a scratch dpkg database; there the C example
+# and the target's assembly example, where it has one, as the package
+# installs them, are built for each target against the installed files and
+# run as its build runs programs, with their expected output and exit
+# status, and no text relocations.
+# Each BUILDDIR is a package build's folder: its vxlib-facts.sh names its
+# target, compiler, emulator and package files.
 # Needs dpkg, lintian, each target's cross gcc and qemu-user.
-# Usage: tests/multiarch_test.sh DEBDIR...   (every .deb in the folders)
+# Usage: tests/multiarch_test.sh BUILDDIR...
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 DEBDIR..." >&2; exit 2; }
-debs=()
-for dir in "$@"; do
-  for deb in "$dir"/*.deb; do
-    [ -f "$deb" ] && debs+=("$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")")
-  done
-done
-folders="$*"
-[ ${#debs[@]} -gt 0 ] || { echo "multiarch_test: no .deb in $folders" >&2; exit 1; }
+[ $# -ge 1 ] || { echo "usage: $0 BUILDDIR..." >&2; exit 2; }
+folders=()
+for dir in "$@"; do folders+=("$(cd "$dir" && pwd)"); done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-targets=(amd64 arm64 armhf riscv64)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "multiarch_test: $*" >&2; exit 1; }
+
+# Runs COMMAND... with the facts of the build in DIR in scope.
+with_facts() {  # with_facts DIR COMMAND...
+  local VXLIB_ARCH VXLIB_MULTIARCH VXLIB_LIBDIR VXLIB_CC VXLIB_EMULATOR VXLIB_TOOLCHAIN_FILE
+  local VXLIB_VERSION VXLIB_PACKAGES
+  [ -f "$1/vxlib-facts.sh" ] || fail "$1 holds no vxlib-facts.sh: not a configured build"
+  source "$1/vxlib-facts.sh"
+  "${@:2}"
+}
+
+debs=()
+targets=()
+list_packages() {  # list_packages DIR  (facts in scope)
+  local file
+  targets+=("$VXLIB_ARCH")
+  for file in "${VXLIB_PACKAGES[@]}"; do
+    [[ $file != *.deb ]] || debs+=("$1/$file")
+  done
+}
+for dir in "${folders[@]}"; do with_facts "$dir" list_packages "$dir"; done
 
 version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source_dir/packaging/changelog")
 [ -n "$version" ] || fail "no version on the first line of packaging/changelog"
@@ -75,7 +90,7 @@ deb_of() {  # deb_of PACKAGE ARCH
   for deb in "${debs[@]}"; do
     [ "$(basename "$deb")" != "$1_${version}_$2.deb" ] || { echo "$deb"; return; }
   done
-  fail "no $1_${version}_$2.deb in $folders"
+  fail "no $1_${version}_$2.deb in ${folders[*]}"
 }
 
 for deb in "${debs[@]}"; do
@@ -85,7 +100,7 @@ for deb in "${debs[@]}"; do
 done
 echo "every package: its own synopsis, version $version, its own doc folder, lintian-clean"
 
-# A scratch dpkg database that knows the four architectures.  The C
+# A scratch dpkg database that knows every target's architecture.  The C
 # library is not in it, so the declared dependency is checked above and
 # forced here.
 root=$work/root
@@ -119,32 +134,34 @@ done
 echo "man finds a page for each of: $(tr '\n' ' ' <<<"$names")and the constants"
 
 docs=$root/usr/share/doc/libvxlib-dev
-# Builds SOURCE for ARCH against the scratch root through pkg-config, runs
-# it on INPUT and compares its output and status.  PKG_CONFIG_PATH is
-# emptied because pkg-config searches it before PKG_CONFIG_LIBDIR, and the
-# host's folder there would give the host's library.
-check_program() {  # check_program ARCH SOURCE INPUT EXPECTED STATUS
-  local arch=$1 gnu_type multiarch cpu run=() out status flags
-  gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-  multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
-  cpu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
-  [ "$arch" = "$host" ] || run=("qemu-$cpu" -L "/usr/$gnu_type")
-  out=$work/$arch-$(basename "$2")
-  flags=$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$root/usr/lib/$multiarch/pkgconfig" \
+# Builds SOURCE for the build's target against the scratch root through
+# pkg-config, runs it on INPUT and compares its output and status.
+# PKG_CONFIG_PATH is emptied because pkg-config searches it before
+# PKG_CONFIG_LIBDIR, and the host's folder there would give the host's
+# library.
+check_program() {  # check_program SOURCE INPUT EXPECTED STATUS  (facts in scope)
+  local out=$work/$VXLIB_ARCH-$(basename "$1") status flags
+  flags=$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$root/usr/$VXLIB_LIBDIR/pkgconfig" \
     pkg-config --cflags --libs vxlib)
   # shellcheck disable=SC2086
-  "$gnu_type-gcc" "$2" $flags -o "$out" || fail "$2 does not build for $arch"
-  ! readelf -d "$out" | grep -q TEXTREL || fail "$2 for $arch has text relocations"
+  "${VXLIB_CC[@]}" "$1" $flags -o "$out" || fail "$1 does not build for $VXLIB_ARCH"
+  ! readelf -d "$out" | grep -q TEXTREL || fail "$1 for $VXLIB_ARCH has text relocations"
   status=0
-  "${run[@]}" "$out" <"$3" >"$out.stdout" 2>/dev/null || status=$?
-  cmp -s "$out.stdout" "$4" || fail "$2 on $arch wrote: $(cat "$out.stdout")"
-  [ "$status" = "$5" ] || fail "$2 on $arch exited with $status, expected $5"
+  "${VXLIB_EMULATOR[@]}" "$out" <"$2" >"$out.stdout" 2>/dev/null || status=$?
+  cmp -s "$out.stdout" "$3" || fail "$1 on $VXLIB_ARCH wrote: $(cat "$out.stdout")"
+  [ "$status" = "$4" ] || fail "$1 on $VXLIB_ARCH exited with $status, expected $4"
 }
 
-for arch in "${targets[@]}"; do
-  check_program "$arch" "$docs/examples/c/prog.c" "$docs/examples/c/input.txt" \
+check_examples() {  # check_examples  (facts in scope)
+  local asm=$docs/examples/asm/$VXLIB_ARCH.s ran="the installed C example"
+  check_program "$docs/examples/c/prog.c" "$docs/examples/c/input.txt" \
     "$docs/examples/c/expected.txt" 0
-  check_program "$arch" "$docs/examples/asm/$arch.s" "$docs/examples/asm/input.txt" \
-    "$docs/examples/asm/expected.txt" "$(cat "$docs/examples/asm/expected.status")"
-  echo "$arch: the installed C and assembly examples build and run"
-done
+  if [ -f "$asm" ]; then
+    check_program "$asm" "$docs/examples/asm/input.txt" "$docs/examples/asm/expected.txt" \
+      "$(cat "$docs/examples/asm/expected.status")"
+    ran+=" and $(basename "$asm")"
+  fi
+  echo "$VXLIB_ARCH: $ran build and run"
+}
+
+for dir in "${folders[@]}"; do with_facts "$dir" check_examples; done
