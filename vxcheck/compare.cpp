@@ -66,10 +66,12 @@ void write_mean(const Comparison& comparison, std::ostream& out) {
     std::size_t from_timer = static_cast<std::size_t>(std::count_if(
         comparison.timed.begin(), comparison.timed.end(), [](const TimedCase& c) { return c.from_timer; }));
     if (auto mean = geometric_mean(comparison.timed))
-        fmt::print(out, "time ratio new/old of {} passed in both: geometric mean {} ({})\n",
-                   plural(comparison.timed.size(), "case"), format_ratio(*mean), speed_words(*mean));
+        fmt::print(out, "time ratio new/old of {} that passed in both runs ({} in both): geometric mean {} ({})\n",
+                   plural(comparison.timed.size(), "case"), comparison.in_both, format_ratio(*mean),
+                   speed_words(*mean));
     else
-        fmt::print(out, "time ratio new/old: no case passed in both with a time above zero\n");
+        fmt::print(out, "time ratio new/old: none of the {} cases in both runs passed in both with a time above zero\n",
+                   comparison.in_both);
     fmt::print(out, "  measured by the timer's TOTAL in {}, by wall time in {}", from_timer,
                comparison.timed.size() - from_timer);
     if (comparison.untimed > 0) fmt::print(out, "; {} without a time", comparison.untimed);

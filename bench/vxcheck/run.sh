@@ -72,16 +72,15 @@ for program in "$work"/exe/case?????; do
   "$program" <"$program.in" >"$program.out" 2>/dev/null
   cp "$program.out" "$work/src/$name.out"
 done
-programs=("$work"/exe/case?????)
+# Each runner takes JOBS and the suite's folder.
+run_floor() { "$work/spawn_floor" "$1" "$2"/case?????; }
 
-run_floor() { "$work/spawn_floor" "$1" "${programs[@]}"; }
-
-run_vxcheck() { "$vxcheck" --vxlib "$build" -j "$1" -q "$work/exe"; }
+run_vxcheck() { "$vxcheck" --vxlib "$build" -j "$1" -q "$2"; }
 
 # Every JOBS-th case from the K-th: what a user writes by hand.
 shell_loop() {
-  local k=$1 jobs=$2 i=0 failed=0 out=$work/got/shell.$1 program
-  for program in "${programs[@]}"; do
+  local k=$1 jobs=$2 suite=$3 i=0 failed=0 out=$work/got/shell.$1 program
+  for program in "$suite"/case?????; do
     if ((i++ % jobs == k)); then
       if ! { timeout 10 "$program" <"$program.in" >"$out" 2>/dev/null && cmp -s "$out" "$program.out"; }; then
         echo "FAIL $program"
@@ -95,7 +94,7 @@ shell_loop() {
 run_shell() {
   local k pids=() failed=0
   for ((k = 0; k < $1; ++k)); do
-    shell_loop "$k" "$1" &
+    shell_loop "$k" "$1" "$2" &
     pids+=($!)
   done
   for k in "${pids[@]}"; do wait "$k" || failed=1; done
@@ -103,11 +102,23 @@ run_shell() {
 }
 
 run_parallel() {
-  printf '%s\n' "${programs[@]}" |
+  printf '%s\n' "$2"/case????? |
     parallel --will-cite -j "$1" "timeout 10 {} <{}.in >$work/got/{/} 2>/dev/null && cmp -s $work/got/{/} {}.out"
 }
 
-run_lit() { python3 "$lit" -q -j "$1" --param suite="$work/exe" "$work/lit"; }
+run_lit() { python3 "$lit" -q -j "$1" --param suite="$2" "$work/lit"; }
+
+# Every runner but the floor must see a wrong output, or its time would
+# not be the time of checking.
+mkdir "$work/wrong"
+for program in "$work"/exe/case0000[0-2]; do cp "$program" "$program.in" "$program.out" "$work/wrong/"; done
+echo "not the output" >"$work/wrong/case00001.out"
+for tool in vxcheck shell parallel lit; do
+  if "run_$tool" 2 "$work/wrong" >/dev/null 2>&1; then
+    echo "run.sh: $tool passed a suite with a wrong output" >&2
+    exit 1
+  fi
+done
 
 # The least wall time in seconds of REPEATS runs of a command that must succeed.
 best_of() {
@@ -131,7 +142,7 @@ declare -A seconds
 tools=(floor vxcheck shell parallel lit)
 for jobs in 1 "$cores"; do
   for tool in "${tools[@]}"; do
-    seconds[$tool,$jobs]=$(best_of "run_$tool" "$jobs")
+    seconds[$tool,$jobs]=$(best_of "run_$tool" "$jobs" "$work/exe")
   done
 done
 

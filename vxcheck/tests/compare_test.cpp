@@ -192,7 +192,7 @@ TEST(WriteComparison, ListsTheBiggestChangesFirstUpToTheLimit) {
     RunTimes new_run{"", "", {passed("f1", 0.5), passed("f2", 0.25), passed("f3", 0.8), passed("same", 1),
                               passed("s1", 2), passed("s2", 1, 3000), passed("s3", 1.5)}};
     std::string text = report(old_run, new_run, 2);
-    EXPECT_NE(text.find("time ratio new/old of 7 cases passed in both: geometric mean "), std::string::npos) << text;
+    EXPECT_NE(text.find("time ratio new/old of 7 cases that passed in both runs (7 in both): geometric mean "), std::string::npos) << text;
     EXPECT_NE(text.find("measured by the timer's TOTAL in 1, by wall time in 6"), std::string::npos) << text;
     EXPECT_NE(text.find("biggest speed-ups:\n"
                         "      0.250  f2  1.000 s -> 250.000 ms (wall)\n"
@@ -212,7 +212,7 @@ TEST(WriteComparison, ShowsChangedVerdictsAndCasesOfOneRunOnly) {
     RunTimes old_run{"", "", {passed("kept", 1), passed("long/name", 1), passed("gone", 1)}};
     RunTimes new_run{"", "", {{"kept", "wrong-output", {}, 1}, {"long/name", "timed-out", {}, 10}, passed("new", 1)}};
     std::string text = report(old_run, new_run, 10);
-    EXPECT_NE(text.find("time ratio new/old: no case passed in both with a time above zero\n"), std::string::npos)
+    EXPECT_NE(text.find("time ratio new/old: none of the 2 cases in both runs passed in both with a time above zero\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("verdict changed (2):\n"
                         "  kept       passed -> wrong-output\n"
