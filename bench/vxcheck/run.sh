@@ -42,8 +42,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src" "$work/exe" "$work/got" "$work/lit"
+mkdir -p "$work/src" "$work/exe" "$work/got" "$work/lit" "$work/lit_run_lines"
 cp "$here/lit.cfg.py" "$here/expected_output.py" "$work/lit/"
+cp "$here/lit_run_lines.cfg.py" "$work/lit_run_lines/lit.cfg.py"
 gcc -O2 -o "$work/spawn_floor" "$here/spawn_floor.c"
 
 # The cases: the same small program with a different constant in each, and
@@ -108,12 +109,25 @@ run_parallel() {
 
 run_lit() { python3 "$lit" -q -j "$1" --param suite="$2" "$work/lit"; }
 
+# The RUN lines of each case are written into a folder of their own.
+run_lit_run_lines() {
+  local tests=$work/lit_run_lines/$(basename "$2") program
+  if [[ ! -d $tests ]]; then
+    mkdir "$tests"
+    for program in "$2"/case?????; do
+      printf 'RUN: %s < %s.in > %%t 2> /dev/null\nRUN: cmp -s %%t %s.out\n' "$program" "$program" "$program" \
+        >"$tests/$(basename "$program").test"
+    done
+  fi
+  python3 "$lit" -q -j "$1" "$tests"
+}
+
 # Every runner but the floor must see a wrong output, or its time would
 # not be the time of checking.
 mkdir "$work/wrong"
 for program in "$work"/exe/case0000[0-2]; do cp "$program" "$program.in" "$program.out" "$work/wrong/"; done
 echo "not the output" >"$work/wrong/case00001.out"
-for tool in vxcheck shell parallel lit; do
+for tool in vxcheck shell parallel lit lit_run_lines; do
   if "run_$tool" 2 "$work/wrong" >/dev/null 2>&1; then
     echo "run.sh: $tool passed a suite with a wrong output" >&2
     exit 1
@@ -139,7 +153,7 @@ best_of() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 declare -A seconds
-tools=(floor vxcheck shell parallel lit)
+tools=(floor vxcheck shell parallel lit lit_run_lines)
 for jobs in 1 "$cores"; do
   for tool in "${tools[@]}"; do
     seconds[$tool,$jobs]=$(best_of "run_$tool" "$jobs" "$work/exe")
@@ -147,16 +161,19 @@ for jobs in 1 "$cores"; do
 done
 
 echo "$cases cases, $cores cores, best of $repeats runs; wall time in seconds and as a ratio to the floor"
-printf '%-14s %10s %7s %10s %7s\n' "" "-j 1" "" "-j $cores" ""
+printf '%-16s %10s %7s %10s %7s\n' "" "-j 1" "" "-j $cores" ""
 for tool in "${tools[@]}"; do
-  printf '%-14s %10.3f %7s %10.3f %7s\n' "$tool" "${seconds[$tool,1]}" "$(ratio "${seconds[$tool,1]}" "${seconds[floor,1]}")" \
+  printf '%-16s %10.3f %7s %10.3f %7s\n' "$tool" "${seconds[$tool,1]}" "$(ratio "${seconds[$tool,1]}" "${seconds[floor,1]}")" \
     "${seconds[$tool,$cores]}" "$(ratio "${seconds[$tool,$cores]}" "${seconds[floor,$cores]}")"
 done
 for jobs in 1 "$cores"; do
   echo "-j $jobs: vxcheck/floor $(ratio "${seconds[vxcheck,$jobs]}" "${seconds[floor,$jobs]}") (goal at most 1.15)," \
-    "lit/vxcheck $(ratio "${seconds[lit,$jobs]}" "${seconds[vxcheck,$jobs]}") (goal at least 3)," \
+    "lit/vxcheck $(ratio "${seconds[lit,$jobs]}" "${seconds[vxcheck,$jobs]}")" \
+    "and $(ratio "${seconds[lit_run_lines,$jobs]}" "${seconds[vxcheck,$jobs]}") with RUN lines (goal at least 3)," \
     "shell/vxcheck $(ratio "${seconds[shell,$jobs]}" "${seconds[vxcheck,$jobs]}") (goal at least 5)"
 done
+echo "one shell loop (-j 1) against vxcheck -j $cores: $(ratio "${seconds[shell,1]}" "${seconds[vxcheck,$cores]}");" \
+  "the shell at -j $cores is $cores loops side by side"
 
 # The same cases as sources: the first run builds them all, the second
 # finds every build in the cache.
@@ -166,8 +183,12 @@ cold=$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { print e - s }')
 strace -f -qq -e trace=execve -e signal=none -o "$work/trace" \
   "$vxcheck" --vxlib "$build" -j "$cores" -q --json "$work/warm.json" "$work/src" >"$work/log" 2>&1 ||
   { tail -15 "$work/log" >&2; exit 1; }
-compilers=$(grep -cE 'execve\("[^"]*/([A-Za-z0-9_.-]*-)?(gcc|g\+\+|cc|cc1|as|ld|collect2)(-[0-9]+)?"' "$work/trace" || true)
+# A compilation runs cc1, as or ld; the compiler driver asked only for its
+# version is counted apart.
+compilations=$(grep -cE 'execve\("[^"]*/(cc1|cc1plus|([A-Za-z0-9_.-]*-)?(as|ld|ld\.bfd|ld\.gold|collect2))"' "$work/trace" || true)
+queries=$(grep -E 'execve\("[^"]*/([A-Za-z0-9_.-]*-)?(gcc|cc)(-[0-9]+)?"' "$work/trace" | grep -c '"--version"' || true)
 passed=$(python3 -c 'import json, sys; print(sum(c["verdict"] == "passed" for c in json.load(open(sys.argv[1]))["cases"]))' "$work/warm.json")
 warm=$(best_of "$vxcheck" --vxlib "$build" -j "$cores" -q "$work/src")
 echo "sources: first run (builds every case) $(printf '%.3f' "$cold") s; second run $(printf '%.3f' "$warm") s," \
-  "$(ratio "$warm" "${seconds[floor,$cores]}") of the floor; $passed of $cases passed; compilers started by the second run: $compilers"
+  "$(ratio "$warm" "${seconds[floor,$cores]}") of the floor; $passed of $cases passed; the second run started $compilations compilations" \
+  "and asked a compiler driver for its version $queries times"
