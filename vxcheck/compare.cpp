@@ -3,7 +3,9 @@
 #include "compare.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -123,6 +125,7 @@ void write_run(const char* label, const std::string& path, const RunTimes& run, 
 
 void write_svg_file(const std::string& path, const Comparison& comparison) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw std::runtime_error(fmt::format("{}: cannot write the picture: {}", path, std::strerror(errno)));
     file << comparison_svg(comparison);
     file.close();
     if (!file) throw std::runtime_error(fmt::format("{}: cannot write the picture", path));
@@ -168,7 +171,9 @@ void write_comparison(const Comparison& comparison, std::size_t top, std::ostrea
 
 int run_compare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app("Compares the results of two runs: time ratios per case, their geometric mean, "
-                 "changed verdicts, the biggest speed-ups and slow-downs.",
+                 "changed verdicts, the biggest speed-ups and slow-downs.  Only cases that passed in "
+                 "both runs are timed; a case's time is its timer report's TOTAL when both runs have "
+                 "one, else its wall time.",
                  "vxcheck compare");
     std::string old_path, new_path, svg_path;
     std::size_t top = 10;

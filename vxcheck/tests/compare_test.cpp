@@ -273,7 +273,7 @@ TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
         {{good, bad}, "vxcheck compare: " + bad + ": \"cases\": expected an array, found 3"},
         {{dir.path("none.json"), good}, "vxcheck compare: " + dir.path("none.json") + ": cannot open"},
         {{good, good, "--svg", dir.path("no/such/dir/x.svg")},
-         "vxcheck compare: " + dir.path("no/such/dir/x.svg") + ": cannot write the picture"},
+         "vxcheck compare: " + dir.path("no/such/dir/x.svg") + ": cannot write the picture: No such file or directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
