@@ -84,7 +84,7 @@ Selection make_selection(const RunArguments& a)
     Selection selection;
     if (a.filter) {
         try {
-            selection.filter.emplace(*a.filter, std::regex::ECMAScript);
+            selection.filter.emplace(*a.filter, std::regex::extended);
         } catch (const std::regex_error& e) {
             throw SetupError(fmt::format("--filter: expected a regular expression, found \"{}\" ({})",
                                          *a.filter, e.what()));

@@ -351,7 +351,7 @@ TEST_P(SuiteTest, DiffShowsTheWholeDifference)
     EXPECT_NE(message.find("\n-\"three\"\n+\"three\\x20\\x20\""), std::string::npos) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, SuiteTest, ::testing::ValuesIn(targets_under_test()),
+INSTANTIATE_TEST_SUITE_P(OnTarget, SuiteTest, ::testing::ValuesIn(targets_under_test()),
                          [](const auto& param_info) { return param_info.param.arch; });
 
 // Set-up errors: one line that names what to install, and status 2.
