@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "elf_machine.hpp"
 #include "results_json.hpp"
 #include "targets.hpp"
 #include "toolchain.hpp"
@@ -405,6 +412,19 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
     }
 }
 
+TEST(SetupErrors, LibraryOfAnotherArchitectureIsRefused)
+{
+    if (!find_in_path("riscv64-linux-gnu-gcc") || !find_in_path("qemu-riscv64"))
+        GTEST_SKIP() << "no riscv64 compiler or emulator";
+    TempDir dir;
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto outcome = run_vxcheck({"--target", "riscv64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string()});
+    EXPECT_EQ(outcome.exit_status, 2);
+    const auto host_machine = machine_name(*machine_of_cpu(find_target(host_arch())->gnu_cpu));
+    EXPECT_EQ(outcome.err, fmt::format("vxcheck: {}/runtime/libvxlib.a is built for {}, not for riscv64\n",
+                                       VXCHECK_HOST_VXLIB, host_machine));
+}
+
 TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
 {
     const auto t = find_target("riscv64");
@@ -417,6 +437,51 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
     const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()});
     EXPECT_EQ(outcome.exit_status, 2);
     EXPECT_NE(outcome.err.find("install libvxlib-dev:riscv64"), std::string::npos) << outcome.err;
+}
+
+} // namespace
+
+namespace {
+
+// An interrupted vxcheck kills the case it runs: the case tells the test
+// through a FIFO who it is and who started it, the test stops vxcheck, and
+// the FIFO then ends because the case's end closed it.
+TEST(Interrupt, RunningCasesAreKilled)
+{
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto suite = dir.path() / "suite";
+    write_file(suite / "stays.c", fmt::format(R"(#include <stdio.h>
+#include <unistd.h>
+int main(void)
+{{
+    FILE *f = fopen("{}", "w");
+    fprintf(f, "%d\n", (int)getppid());
+    fflush(f);
+    for (;;)
+        pause();
+}}
+)", fifo.string()));
+    write_file(suite / "stays.out", "");
+    std::optional<ProcessOutcome> outcome;
+    std::thread run([&] {
+        outcome = run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", suite.string()});
+    });
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char text[32] = {};
+    ASSERT_GT(::read(reader, text, sizeof text - 1), 0);
+    const pid_t vxcheck = std::atoi(text);
+    ASSERT_EQ(::kill(vxcheck, SIGTERM), 0);
+    // End of file once the case is gone; the limit only keeps a broken
+    // runner from hanging the test.
+    pollfd end{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, 60000), 1) << "the case outlived vxcheck";
+    EXPECT_EQ(::read(reader, text, sizeof text), 0);
+    ::close(reader);
+    run.join();
+    EXPECT_EQ(outcome->exit_status, 128 + SIGTERM);
 }
 
 } // namespace

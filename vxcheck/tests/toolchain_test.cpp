@@ -61,9 +61,10 @@ TEST(Toolchain, HostRunsNativelyAgainstTheBuildTree)
 TEST(Toolchain, CrossTargetRunsUnderQemuWithItsSysroot)
 {
     const auto riscv64 = *find_target("riscv64");
-    if (!find_in_path("riscv64-linux-gnu-gcc") || !find_in_path("qemu-riscv64"))
-        GTEST_SKIP() << "no riscv64 compiler or emulator";
-    const auto toolchain = find_toolchain(riscv64, fs::path(VXCHECK_HOST_VXLIB));
+    if (!find_in_path("riscv64-linux-gnu-gcc") || !find_in_path("qemu-riscv64") ||
+        !fs::exists(fs::path(VXCHECK_RISCV64_VXLIB) / "runtime/libvxlib.a"))
+        GTEST_SKIP() << "no riscv64 compiler, emulator or library";
+    const auto toolchain = find_toolchain(riscv64, fs::path(VXCHECK_RISCV64_VXLIB));
     ASSERT_EQ(toolchain.emulator.size(), 3u);
     EXPECT_EQ(fs::path(toolchain.emulator[0]).filename(), "qemu-riscv64");
     EXPECT_EQ(toolchain.emulator[1], "-L");
