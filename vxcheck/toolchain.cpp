@@ -1,13 +1,13 @@
 #include "toolchain.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include "elf_machine.hpp"
+#include "file_text.hpp"
 #include "process_runner.hpp"
 #include "setup_error.hpp"
 
@@ -43,14 +43,6 @@ std::vector<std::string> find_emulator(const Target& target)
         throw SetupError(fmt::format("no emulator for {}: {} is not installed (install qemu-user)",
                                      target.arch, target.qemu));
     return {qemu->string(), "-L", "/usr/" + target.multiarch};
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A library of another architecture would fail every case's link; it is

@@ -180,25 +180,10 @@ TEST_P(SuiteTest, AssemblyCasesOfTheTarget)
         EXPECT_EQ(c.verdict, Verdict::passed) << c.name << ": " << c.message;
 }
 
-// The host's library is installed here; the cross one was by the set-up.
-std::string installed_prefix(const TargetUnderTest& target, const fs::path& dir)
-{
-    if (!target.prefix.empty())
-        return target.prefix;
-    ProcessRequest install;
-    install.argv = {VXCHECK_CMAKE, "--install", target.build_tree, "--component", "dev",
-                    "--prefix", (dir / "prefix").string()};
-    install.environment = full_environment();
-    install.timeout = std::chrono::minutes(2);
-    EXPECT_EQ(run_process(install).exit_status, 0);
-    return (dir / "prefix").string();
-}
-
 TEST_P(SuiteTest, AnInstalledPrefix)
 {
-    const auto prefix = installed_prefix(GetParam(), dir.path());
     const auto suite = copy_fixture("verdicts", dir.path());
-    const auto outcome = run_vxcheck({"--target", GetParam().arch, "--vxlib", prefix,
+    const auto outcome = run_vxcheck({"--target", GetParam().arch, "--vxlib", GetParam().prefix,
                                       suite.string(), "--filter", "^sum$"});
     EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
     EXPECT_NE(outcome.out.find("1 cases: 1 passed"), std::string::npos) << outcome.out;

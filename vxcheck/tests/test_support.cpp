@@ -85,7 +85,7 @@ void PrintTo(const TargetUnderTest& target, std::ostream* out)
 
 std::vector<TargetUnderTest> targets_under_test()
 {
-    return {{std::string(host_arch()), VXCHECK_HOST_VXLIB, ""},
+    return {{std::string(host_arch()), VXCHECK_HOST_VXLIB, VXCHECK_HOST_PREFIX},
             {"riscv64", VXCHECK_RISCV64_VXLIB, VXCHECK_RISCV64_PREFIX}};
 }
 

@@ -48,13 +48,14 @@ std::map<std::string, CaseResult> cases_by_name(const RunResults& results);
 struct TargetUnderTest {
     std::string arch;
     std::string build_tree;
-    std::string prefix; // empty when none was installed
+    std::string prefix;
 };
 
 // Test names show the architecture alone.
 void PrintTo(const TargetUnderTest& target, std::ostream* out);
 
-// The host, against the build tree of this build, and riscv64 under qemu.
+// The host and riscv64 under qemu, against plain builds of the library
+// made by the tests' set-up.
 std::vector<TargetUnderTest> targets_under_test();
 
 // Why the target's suites cannot run here (no cross compiler, emulator or
