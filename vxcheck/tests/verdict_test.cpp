@@ -28,34 +28,36 @@ TEST(Judge, VerdictOfEachOutcome)
     struct Row {
         const char* what;
         ProcessOutcome outcome;
-        Expectation expected;
+        const char* expected_output;
+        int expected_status;
         Verdict verdict;
         std::string message;
     };
-    const Row table[] = {
-        {"same output and status", exited(0, "ok\n"), {"ok\n", 0}, Verdict::passed, ""},
-        {"expected status", exited(3, "ok\n"), {"ok\n", 3}, Verdict::passed, ""},
-        {"other status", exited(1, "ok\n"), {"ok\n", 0}, Verdict::wrong_status, "exit status 1, expected 0"},
-        {"other output", exited(0, "no\n"), {"ok\n", 0}, Verdict::wrong_output,
+    const std::vector<Row> table = {
+        {"same output and status", exited(0, "ok\n"), "ok\n", 0, Verdict::passed, ""},
+        {"expected status", exited(3, "ok\n"), "ok\n", 3, Verdict::passed, ""},
+        {"other status", exited(1, "ok\n"), "ok\n", 0, Verdict::wrong_status, "exit status 1, expected 0"},
+        {"other output", exited(0, "no\n"), "ok\n", 0, Verdict::wrong_output,
          "first difference at line 1, column 1 (byte offset 0):\n"
          "  expected line 1: \"ok\"\n  actual   line 1: \"no\""},
-        {"both wrong", exited(2, "no\n"), {"ok\n", 0}, Verdict::wrong_output,
+        {"both wrong", exited(2, "no\n"), "ok\n", 0, Verdict::wrong_output,
          "first difference at line 1, column 1 (byte offset 0):\n"
          "  expected line 1: \"ok\"\n  actual   line 1: \"no\"\n  and exit status 2, expected 0"},
-        {"signal", killed, {"", 0}, Verdict::crashed, "killed by SIGSEGV"},
-        {"timeout", late, {"", 0}, Verdict::timed_out, "no end within 2.5 s; its process group was killed"},
-        {"flood", flood, {"", 0}, Verdict::output_too_large,
+        {"signal", killed, "", 0, Verdict::crashed, "killed by SIGSEGV"},
+        {"timeout", late, "", 0, Verdict::timed_out, "no end within 2.5 s; its process group was killed"},
+        {"flood", flood, "", 0, Verdict::output_too_large,
          "more than 100 bytes on standard output or error; its process group was killed"},
-        {"not started", unstarted, {"", 0}, Verdict::crashed, "cannot start x: No such file or directory"},
+        {"not started", unstarted, "", 0, Verdict::crashed, "cannot start x: No such file or directory"},
     };
     const JudgeOptions options{false, false, 2.5, 100};
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
-        const auto r = judge("case", row.expected, row.outcome, options);
+        const Expectation expected{row.expected_output, row.expected_status};
+        const auto r = judge("case", expected, row.outcome, options);
         EXPECT_EQ(r.verdict, row.verdict);
         EXPECT_EQ(r.message, row.message);
         EXPECT_EQ(r.name, "case");
-        EXPECT_EQ(r.expected_status, row.expected.status);
+        EXPECT_EQ(r.expected_status, row.expected_status);
     }
 }
 
