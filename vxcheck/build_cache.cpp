@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "command_template.hpp"
+#include "file_text.hpp"
 #include "hash.hpp"
 #include "process_runner.hpp"
 #include "setup_error.hpp"
@@ -22,14 +22,6 @@ namespace vxcheck {
 namespace {
 
 constexpr std::size_t message_limit = 1u << 20;
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void write_file(const fs::path& path, const std::string& text)
 {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "command_template.hpp"
+#include "interrupt.hpp"
 #include "junit.hpp"
 #include "merge.hpp"
 #include "process_runner.hpp"
@@ -84,7 +85,7 @@ Selection make_selection(const RunArguments& a)
     Selection selection;
     if (a.filter) {
         try {
-            selection.filter.emplace(*a.filter, std::regex::ECMAScript);
+            selection.filter.emplace(*a.filter, std::regex::extended);
         } catch (const std::regex_error& e) {
             throw SetupError(fmt::format("--filter: expected a regular expression, found \"{}\" ({})",
                                          *a.filter, e.what()));
@@ -150,6 +151,7 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
     const auto options = suite_options(a, terminal);
     const auto toolchain = find_toolchain(*target, a.vxlib ? std::optional<fs::path>(*a.vxlib) : std::nullopt);
     disable_core_dumps();
+    stop_cases_on_interrupt();
     const auto outcome = run_suite(options, toolchain, out);
     const auto& results = outcome.results;
     out << summary(results.cases, results.wall_s, 5);

@@ -46,6 +46,16 @@ std::string escape(std::string_view body)
     return out;
 }
 
+// Quoted, appended piece by piece: GCC 12 warns falsely about restrict
+// on a literal added to a temporary string.
+std::string quoted(std::string_view body)
+{
+    std::string out = "\"";
+    out += escape(body);
+    out += '"';
+    return out;
+}
+
 bool has_newline(std::string_view line)
 {
     return !line.empty() && line.back() == '\n';
@@ -90,7 +100,7 @@ std::optional<Difference> first_difference(std::string_view expected, std::strin
 
 std::string visible_line(std::string_view line)
 {
-    std::string out = "\"" + escape(body_of(line)) + "\"";
+    std::string out = quoted(body_of(line));
     if (!has_newline(line))
         out += " (no newline at end)";
     return out;
@@ -103,7 +113,7 @@ std::string visible_excerpt(std::string_view line, std::size_t column, std::size
         return visible_line(line);
     const std::size_t from = column > width / 2 ? std::min(column - width / 2, body.size() - width) : 0;
     std::string out = from > 0 ? "..." : "";
-    out += "\"" + escape(body.substr(from, width)) + "\"";
+    out += quoted(body.substr(from, width));
     if (from + width < body.size())
         out += "...";
     if (!has_newline(line))

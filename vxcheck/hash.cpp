@@ -43,6 +43,13 @@ ContentHash& ContentHash::add(std::string_view field)
     return *this;
 }
 
+std::string fnv1a_128_hex(std::string_view bytes)
+{
+    ContentHash hash;
+    hash.mix(bytes);
+    return hash.hex();
+}
+
 std::string ContentHash::hex() const
 {
     return fmt::format("{:016x}{:016x}", high_, low_);

@@ -11,6 +11,9 @@ namespace vxcheck {
 // 64-bit FNV-1a: the same value on every machine and in every run.
 std::uint64_t fnv1a_64(std::string_view bytes);
 
+// 128-bit FNV-1a of the bytes, as 32 hexadecimal digits.
+std::string fnv1a_128_hex(std::string_view bytes);
+
 // 128-bit FNV-1a over a sequence of fields.  Each field is preceded by its
 // length, so that ("ab", "c") and ("a", "bc") hash apart.
 class ContentHash {
@@ -20,6 +23,7 @@ public:
     std::string hex() const; // 32 hexadecimal digits
 
 private:
+    friend std::string fnv1a_128_hex(std::string_view bytes);
     void mix(std::string_view bytes);
     std::uint64_t high_;
     std::uint64_t low_;

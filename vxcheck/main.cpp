@@ -1,10 +1,9 @@
 // vxcheck: runs a suite of test programs on a target and checks their
 // output and exit status; merges the results of shards.
-#include <filesystem>
 #include <iostream>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
 #include "cli.hpp"
@@ -12,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "merge")
         return vxcheck::merge_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args.front() == "compare")

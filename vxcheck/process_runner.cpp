@@ -1,6 +1,8 @@
 #include "process_runner.hpp"
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,24 @@ namespace vxcheck {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::mutex groups_lock;
+std::set<pid_t> running_groups;
+
+void add_group(pid_t group)
+{
+    const std::lock_guard lock(groups_lock);
+    running_groups.insert(group);
+}
+
+// Kills the group and forgets it while its leader is still unreaped, so
+// that its number cannot have been taken by another group.
+void kill_group(pid_t group)
+{
+    const std::lock_guard lock(groups_lock);
+    ::kill(-group, SIGKILL);
+    running_groups.erase(group);
+}
 
 class Fd {
 public:
@@ -158,6 +178,13 @@ std::vector<std::string> reduced_environment()
     return {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LC_ALL=C"};
 }
 
+void kill_running_groups()
+{
+    const std::lock_guard lock(groups_lock);
+    for (pid_t group : running_groups)
+        ::kill(-group, SIGKILL);
+}
+
 std::optional<std::string> command_output(const std::vector<std::string>& argv,
                                           const std::vector<std::string>& environment)
 {
@@ -221,9 +248,10 @@ ProcessOutcome run_process(const ProcessRequest& request)
         return outcome;
     }
 
+    add_group(pid);
     Stream streams[2] = {{out_pipe.read.get(), &outcome.out}, {err_pipe.read.get(), &outcome.err}};
     watch(pid, streams, request, start + request.timeout, outcome);
-    ::kill(-pid, SIGKILL);
+    kill_group(pid);
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

@@ -41,6 +41,10 @@ ProcessOutcome run_process(const ProcessRequest& request);
 std::optional<std::string> command_output(const std::vector<std::string>& argv,
                                           const std::vector<std::string>& environment);
 
+// Kills the process group of every program running now, so that an
+// interrupted run leaves none behind.  Safe to call from any thread.
+void kill_running_groups();
+
 // The environment a case gets: a PATH and the C locale.
 std::vector<std::string> reduced_environment();
 

@@ -3,14 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "build_cache.hpp"
+#include "file_text.hpp"
 #include "process_runner.hpp"
 #include "setup_error.hpp"
 #include "verdict.hpp"
@@ -22,14 +21,6 @@ namespace vxcheck {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string utc_now()
 {

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "elf_machine.hpp"
+#include "file_text.hpp"
 #include "process_runner.hpp"
 #include "setup_error.hpp"
 
@@ -43,6 +45,17 @@ std::vector<std::string> find_emulator(const Target& target)
     return {qemu->string(), "-L", "/usr/" + target.multiarch};
 }
 
+// A library of another architecture would fail every case's link; it is
+// refused once instead.
+void check_archive_machine(const fs::path& archive, const Target& target)
+{
+    const auto found = archive_machine(read_file(archive));
+    const auto expected = machine_of_cpu(target.gnu_cpu);
+    if (found && expected && *found != *expected)
+        throw SetupError(fmt::format("{} is built for {}, not for {}", archive.string(),
+                                     machine_name(*found), target.arch));
+}
+
 std::string version_text(const std::string& program)
 {
     return command_output({program, "--version"}, reduced_environment()).value_or("");
@@ -71,6 +84,7 @@ Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vx
     toolchain.compiler = find_compiler(target).string();
     toolchain.emulator = find_emulator(target);
     toolchain.vxlib = vxlib_dir ? locate_vxlib_in(*vxlib_dir, target) : locate_installed_vxlib(target);
+    check_archive_machine(toolchain.vxlib.archive, target);
     const auto compiler_version = version_text(toolchain.compiler);
     toolchain.compiler_identity = toolchain.compiler + "\n" + compiler_version;
     toolchain.versions.compiler = first_line(compiler_version);

@@ -33,8 +33,10 @@ void judge_output(CaseResult& result, const Expectation& expected, const Process
         if (!status_matches)
             result.message += fmt::format("\n  and exit status {}, expected {}",
                                           *outcome.exit_status, expected.status);
-        if (options.full_diff)
-            result.message += "\n" + unified_diff(expected.output, actual);
+        if (options.full_diff) {
+            result.message += '\n';
+            result.message += unified_diff(expected.output, actual);
+        }
     } else if (!status_matches) {
         result.verdict = Verdict::wrong_status;
         result.message =

@@ -1,11 +1,11 @@
 #include "vxlib_location.hpp"
 
-#include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "command_template.hpp"
+#include "file_text.hpp"
 #include "process_runner.hpp"
 #include "setup_error.hpp"
 
@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 namespace vxcheck {
 
 namespace {
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string trimmed(std::string text)
 {
