@@ -1,6 +1,8 @@
 #include "compare.hpp"
+#include "results.hpp"
+#include "results_json.hpp"
+#include "test_support.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,26 +17,15 @@ namespace {
 using vxcheck::CaseTimes;
 using vxcheck::RunTimes;
 
-// A folder of its own for each test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/compare_test.XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name, const std::string& text) const {
-        std::string path = (path_ / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
+using vxcheck::test::TempDir;
 
-private:
-    std::filesystem::path path_;
-};
+// A file in the folder with the text, by its path.
+std::string file_in(const TempDir& dir, const std::string& name, const std::string& text) {
+    vxcheck::test::write_file(dir.path() / name, text);
+    return (dir.path() / name).string();
+}
+
+std::string path_in(const TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
 
 std::string parse_error(const std::string& text) {
     try {
@@ -105,15 +96,44 @@ TEST(ReadRunTimes, ReadsWhatAComparisonNeeds) {
     EXPECT_FALSE(run.cases[1].report_us.has_value());
 }
 
+// The results file as a run writes it, so that the two cannot drift apart.
+TEST(ReadRunTimes, ReadsTheResultsARunWrites) {
+    vxcheck::RunResults results;
+    results.target = "riscv64";
+    results.started = "2026-12-21T16:00:00Z";
+    vxcheck::CaseResult timed;
+    timed.name = "sub/timed";
+    timed.report_us = 1500000;
+    timed.wall_s = 2.25;
+    vxcheck::CaseResult crashed;
+    crashed.name = "sub/crashed";
+    crashed.verdict = vxcheck::Verdict::crashed;
+    crashed.signal = "SIGSEGV";
+    crashed.wall_s = 0.5;
+    results.cases = {crashed, timed};
+
+    RunTimes run = vxcheck::parse_run_times(vxcheck::results_to_json(results));
+    EXPECT_EQ(run.target, "riscv64");
+    EXPECT_EQ(run.started, "2026-12-21T16:00:00Z");
+    ASSERT_EQ(run.cases.size(), 2u);
+    EXPECT_EQ(run.cases[0].name, "sub/crashed");
+    EXPECT_EQ(run.cases[0].verdict, "crashed");
+    EXPECT_FALSE(run.cases[0].report_us.has_value());
+    EXPECT_EQ(run.cases[0].wall_s, 0.5);
+    EXPECT_EQ(run.cases[1].verdict, "passed");
+    EXPECT_EQ(run.cases[1].report_us, 1500000.0);
+    EXPECT_EQ(run.cases[1].wall_s, 2.25);
+}
+
 TEST(ReadRunTimes, NamesTheFileThatCannotBeRead) {
     TempDir dir;
     try {
-        vxcheck::read_run_times(dir.path("absent.json"));
+        vxcheck::read_run_times(path_in(dir, "absent.json"));
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), dir.path("absent.json") + ": cannot open: No such file or directory");
+        EXPECT_EQ(std::string(error.what()), path_in(dir, "absent.json") + ": cannot open: No such file or directory");
     }
-    std::string bad = dir.file("bad.json", "{");
+    std::string bad = file_in(dir, "bad.json", "{");
     try {
         vxcheck::read_run_times(bad);
         FAIL() << "no error";
@@ -243,8 +263,8 @@ const char* const new_json = R"({"target": "amd64", "cases": [
 
 TEST(RunCompare, ReportsOnTwoFilesAndDrawsThePictureWhenAsked) {
     TempDir dir;
-    std::string old_path = dir.file("old.json", old_json), new_path = dir.file("new.json", new_json);
-    std::string svg = dir.path("ratios.svg");
+    std::string old_path = file_in(dir, "old.json", old_json), new_path = file_in(dir, "new.json", new_json);
+    std::string svg = path_in(dir, "ratios.svg");
     CommandResult result = compare({old_path, new_path, "--svg", svg});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -260,7 +280,7 @@ TEST(RunCompare, ReportsOnTwoFilesAndDrawsThePictureWhenAsked) {
 
 TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
     TempDir dir;
-    std::string good = dir.file("good.json", old_json), bad = dir.file("bad.json", R"({"cases": 3})");
+    std::string good = file_in(dir, "good.json", old_json), bad = file_in(dir, "bad.json", R"({"cases": 3})");
     struct Row {
         std::vector<std::string> args;
         std::string message;
@@ -271,9 +291,9 @@ TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
         {{good, good, good}, "vxcheck compare: The following argument was not expected: " + good},
         {{good, good, "--top", "many"}, "vxcheck compare: Could not convert: --top = many"},
         {{good, bad}, "vxcheck compare: " + bad + ": \"cases\": expected an array, found 3"},
-        {{dir.path("none.json"), good}, "vxcheck compare: " + dir.path("none.json") + ": cannot open"},
-        {{good, good, "--svg", dir.path("no/such/dir/x.svg")},
-         "vxcheck compare: " + dir.path("no/such/dir/x.svg") + ": cannot write the picture: No such file or directory"},
+        {{path_in(dir, "none.json"), good}, "vxcheck compare: " + path_in(dir, "none.json") + ": cannot open"},
+        {{good, good, "--svg", path_in(dir, "no/such/dir/x.svg")},
+         "vxcheck compare: " + path_in(dir, "no/such/dir/x.svg") + ": cannot write the picture: No such file or directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -290,6 +310,41 @@ TEST(RunCompare, HelpGoesToStandardOutput) {
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("--svg"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The real program on two runs of a fixture suite, the second with one
+// expected output changed.
+TEST(CompareSuiteRuns, ShowsWhatChangedBetweenTwoRunsOfASuite) {
+    const vxcheck::test::TargetUnderTest host = vxcheck::test::targets_under_test().front();
+    TempDir dir;
+    auto suite = vxcheck::test::copy_fixture("verdicts", dir.path());
+    auto run = [&](const std::string& json) {
+        return vxcheck::test::run_vxcheck({"--target", host.arch, "--vxlib", host.build_tree, "-q", "--json",
+                                           path_in(dir, json), suite.string()});
+    };
+    EXPECT_EQ(run("old.json").exit_status, 1);
+    vxcheck::test::write_file(suite / "sum.out", "not the sum\n");
+    EXPECT_EQ(run("new.json").exit_status, 1);
+
+    auto compared = vxcheck::test::run_vxcheck(
+        {"compare", path_in(dir, "old.json"), path_in(dir, "new.json"), "--svg", path_in(dir, "runs.svg")});
+    EXPECT_EQ(compared.exit_status, 0) << compared.err;
+    EXPECT_EQ(compared.err, "");
+    EXPECT_NE(compared.out.find("verdict changed (1):\n  sum  passed -> wrong-output\n"), std::string::npos)
+        << compared.out;
+    EXPECT_NE(compared.out.find("geometric mean"), std::string::npos) << compared.out;
+    EXPECT_EQ(vxcheck::test::read_file(dir.path() / "runs.svg").rfind("<svg ", 0), 0u);
+
+    auto malformed = vxcheck::test::run_vxcheck({"compare", path_in(dir, "old.json"), (suite / "sum.c").string()});
+    EXPECT_EQ(malformed.exit_status, 2);
+    EXPECT_EQ(malformed.out, "");
+    EXPECT_EQ(malformed.err.rfind("vxcheck compare: " + (suite / "sum.c").string() + ": expected JSON, found a parse error", 0), 0u)
+        << malformed.err;
+    EXPECT_EQ(malformed.err.find('\n'), malformed.err.size() - 1) << malformed.err;
 }
 
 }  // namespace

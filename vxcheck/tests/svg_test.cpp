@@ -1,11 +1,10 @@
 // The picture is rendered as a viewer would show it and checked pixel by
 // pixel where the bars, the ratio 1 line and the geometric mean must be.
 #include "svg.hpp"
+#include "test_support.hpp"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -53,16 +52,8 @@ private:
 
 class RenderedChart : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/svg_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     Picture render(const vxcheck::Comparison& comparison) {
-        std::string svg = (dir_ / "chart.svg").string(), png = (dir_ / "chart.png").string();
+        std::string svg = (dir_.path() / "chart.svg").string(), png = (dir_.path() / "chart.png").string();
         std::ofstream(svg) << vxcheck::comparison_svg(comparison);
         std::vector<std::string> words = {RSVG_CONVERT, "-o", png, svg};
         std::vector<char*> argv;
@@ -79,7 +70,7 @@ protected:
     }
 
 private:
-    std::filesystem::path dir_;
+    vxcheck::test::TempDir dir_;
 };
 
 vxcheck::Comparison comparison_of(const std::vector<std::pair<double, double>>& old_new) {
