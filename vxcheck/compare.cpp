@@ -20,10 +20,18 @@
 namespace vxcheck {
 namespace {
 
+// The timer report counts whole microseconds: a shorter TOTAL is too coarse
+// for a ratio.
+constexpr double shortest_timer_us = 100;
+
+bool timer_is_fine(const std::optional<double>& report_us) {
+    return report_us && *report_us >= shortest_timer_us;
+}
+
 // The timer's TOTAL covers only what the program measured, without process
 // and emulator start-up, so it is the better measure when both runs have it.
 std::optional<TimedCase> timed_case(const CaseTimes& old_case, const CaseTimes& new_case) {
-    if (old_case.report_us && new_case.report_us && *old_case.report_us > 0 && *new_case.report_us > 0)
+    if (timer_is_fine(old_case.report_us) && timer_is_fine(new_case.report_us))
         return TimedCase{old_case.name, *old_case.report_us / 1e6, *new_case.report_us / 1e6, true};
     if (old_case.wall_s > 0 && new_case.wall_s > 0)
         return TimedCase{old_case.name, old_case.wall_s, new_case.wall_s, false};
@@ -173,7 +181,7 @@ int run_compare(const std::vector<std::string>& args, std::ostream& out, std::os
     CLI::App app("Compares the results of two runs: time ratios per case, their geometric mean, "
                  "changed verdicts, the biggest speed-ups and slow-downs.  Only cases that passed in "
                  "both runs are timed; a case's time is its timer report's TOTAL when both runs have "
-                 "one, else its wall time.",
+                 "one of at least 100 us, else its wall time.",
                  "vxcheck compare");
     std::string old_path, new_path, svg_path;
     std::size_t top = 10;

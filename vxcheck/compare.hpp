@@ -36,7 +36,7 @@ struct TimedCase {
     std::string name;
     double old_s = 0;
     double new_s = 0;
-    bool from_timer = false;  // both runs have the timer's TOTAL, so it is used instead of wall time
+    bool from_timer = false;  // both runs have a timer TOTAL long enough to use instead of wall time
     double ratio() const { return new_s / old_s; }
 };
 

@@ -176,11 +176,15 @@ TEST(CompareRuns, PrefersTheTimersTotalWhenBothRunsHaveIt) {
         double ratio;
     };
     const Row rows[] = {
-        {passed("x", 1.0, 100), passed("x", 4.0, 50), true, 0.5},
-        {passed("x", 1.0, 100), passed("x", 4.0), false, 4.0},
-        {passed("x", 1.0), passed("x", 4.0, 50), false, 4.0},
+        {passed("x", 1.0, 1000), passed("x", 4.0, 500), true, 0.5},
+        {passed("x", 1.0, 100), passed("x", 4.0, 300), true, 3.0},
+        {passed("x", 1.0, 1000), passed("x", 4.0), false, 4.0},
+        {passed("x", 1.0), passed("x", 4.0, 500), false, 4.0},
         // a TOTAL of zero says the program timed nothing
-        {passed("x", 1.0, 0), passed("x", 4.0, 50), false, 4.0},
+        {passed("x", 1.0, 0), passed("x", 4.0, 500), false, 4.0},
+        // whole microseconds are too coarse for a ratio of short intervals
+        {passed("x", 1.0, 99), passed("x", 4.0, 500), false, 4.0},
+        {passed("x", 1.0, 1), passed("x", 4.0, 3), false, 4.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.old_case.report_us.value_or(-1) << " "
@@ -188,7 +192,7 @@ TEST(CompareRuns, PrefersTheTimersTotalWhenBothRunsHaveIt) {
         auto comparison = vxcheck::compare_runs({"", "", {row.old_case}}, {"", "", {row.new_case}});
         ASSERT_EQ(comparison.timed.size(), 1u);
         EXPECT_EQ(comparison.timed[0].from_timer, row.from_timer);
-        EXPECT_EQ(comparison.timed[0].ratio(), row.ratio);
+        EXPECT_DOUBLE_EQ(comparison.timed[0].ratio(), row.ratio);
     }
 }
 
