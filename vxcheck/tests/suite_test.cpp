@@ -387,6 +387,13 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
         {{"--compile", "cc {source}", "--ext", "x", suite.string()}, "vxcheck: --compile: expected a command"},
         {{"--failed", (dir.path() / "missing.json").string(), suite.string()}, "missing.json: cannot be read"},
         {{"--vxlib", dir.path().string(), suite.string()}, "expected a build tree of vxlib or a prefix"},
+        {{"-j", "0", suite.string()}, "vxcheck: --jobs: expected a positive number, found \"0\""},
+        {{"--timeout", "1s", suite.string()}, "vxcheck: --timeout: expected a positive number, found \"1s\""},
+        {{}, "vxcheck: suite is required"},
+        {{"--bogus", suite.string()}, "vxcheck: The following argument was not expected: --bogus"},
+        {{"merge", "a.json"}, "vxcheck merge: --output is required"},
+        {{"merge", (dir.path() / "missing.json").string(), "-o", (dir.path() / "m.json").string()},
+         "missing.json: cannot be read"},
     };
     for (const auto& [args, message] : table) {
         SCOPED_TRACE(message);
