@@ -230,6 +230,16 @@ TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
     EXPECT_EQ(lines_in(counter), 4u);
 }
 
+TEST_P(SuiteTest, CacheFolderOfTheUsersChoice)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto cache = dir.path() / "elsewhere";
+    run(suite, {"--cache", cache.string(), "--filter", "^sum$"});
+    EXPECT_EQ(results().cases.at(0).verdict, Verdict::passed);
+    EXPECT_FALSE(fs::exists(suite / ".vxcheck-cache"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
+}
+
 TEST_P(SuiteTest, ShardsSplitTheSuiteAndMergeJoinsThem)
 {
     const auto suite = copy_fixture("verdicts", dir.path());
