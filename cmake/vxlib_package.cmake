@@ -65,6 +65,10 @@ byte for byte, with JSON and JUnit results.
 .
 " CPACK_COMPONENT_TOOLS_DESCRIPTION "${CPACK_COMPONENT_TOOLS_DESCRIPTION}")
   # With the C++ runtime linked in, vxcheck needs the C library of 2.36.
+  # It builds with a C compiler, finds installed libraries with pkg-config,
+  # and runs other architectures under qemu.
   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "gcc, pkg-config")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "qemu-user")
 endif()
 include(CPack)

@@ -436,9 +436,15 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
         GTEST_SKIP() << "no riscv64 compiler or emulator";
     TempDir dir;
     const auto suite = copy_fixture("verdicts", dir.path());
-    const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()});
+    // A PKG_CONFIG_PATH of the caller's that finds the host's library is not used.
+    auto environment = full_environment();
+    environment.push_back("PKG_CONFIG_PATH=" + (fs::path(VXCHECK_HOST_PREFIX) / "lib" /
+                                                find_target(host_arch())->multiarch / "pkgconfig").string());
+    const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()}, environment);
     EXPECT_EQ(outcome.exit_status, 2);
-    EXPECT_NE(outcome.err.find("install libvxlib-dev:riscv64"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err, "vxcheck: no vxlib for riscv64 found by pkg-config in "
+                           "/usr/lib/riscv64-linux-gnu/pkgconfig: install libvxlib-dev:riscv64 "
+                           "(and pkg-config), or give --vxlib DIR\n");
 }
 
 } // namespace
