@@ -1,5 +1,6 @@
 #include "process_runner.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <set>
