@@ -56,4 +56,19 @@ evaluates a fixed chain of integer conditions.  Both are built on vxlib
 and write the same bytes on every architecture.")
 # Debian's programs link the C library dynamically; the packaged builds do.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+if(TARGET vxcheck)
+  string(REPLACE "floatcalc and condcalc, programs built on vxlib\n"
+    "vxcheck, floatcalc and condcalc, programs of vxlib
+vxcheck builds a suite of test programs against a target's vxlib, runs
+them natively or under qemu, and checks their output and exit status
+byte for byte, with JSON and JUnit results.
+.
+" CPACK_COMPONENT_TOOLS_DESCRIPTION "${CPACK_COMPONENT_TOOLS_DESCRIPTION}")
+  # With the C++ runtime linked in, vxcheck needs the C library of 2.36.
+  # It builds with a C compiler, finds installed libraries with pkg-config,
+  # and runs other architectures under qemu.
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "gcc, pkg-config")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "qemu-user")
+endif()
 include(CPack)

@@ -53,6 +53,15 @@ std::vector<std::string> reversed(std::vector<std::string> args)
     return args;
 }
 
+// CLI11's own check names the whole range of a double.
+const CLI::Validator positive(
+    [](std::string& text) {
+        double value = 0;
+        const bool ok = CLI::detail::lexical_cast(text, value) && value > 0;
+        return ok ? std::string() : "expected a positive number, found \"" + text + "\"";
+    },
+    "POSITIVE");
+
 void add_run_options(CLI::App& app, RunArguments& a)
 {
     app.add_option("suite", a.suite, "The folder of cases")->required();
@@ -62,8 +71,8 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
     app.add_option("--ext", a.extension, "The extension of the sources --compile builds");
     app.add_option("--cache", a.cache, "The build cache (default: SUITE/.vxcheck-cache/TARGET)");
-    app.add_option("-j,--jobs", a.jobs, "Cases run at a time")->capture_default_str()->check(CLI::PositiveNumber);
-    app.add_option("--timeout", a.timeout_s, "Seconds a case may take")->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_option("-j,--jobs", a.jobs, "Cases run at a time")->capture_default_str()->check(positive);
+    app.add_option("--timeout", a.timeout_s, "Seconds a case may take")->capture_default_str()->check(positive);
     app.add_option("--output-limit", a.output_limit, "Bytes a case may write on each stream")
         ->capture_default_str()->transform(CLI::AsSizeValue(false));
     app.add_flag("--status-in-output", a.status_in_output, "The exit status is the last line of NAME.out");
@@ -71,7 +80,7 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--filter", a.filter, "Only the cases whose name matches this regular expression");
     app.add_option("--failed", a.failed, "Only the cases that failed in this results file");
     app.add_option("--max-failures", a.max_failures, "Stop starting cases after this many failures")
-        ->check(CLI::PositiveNumber);
+        ->check(positive);
     app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")->capture_default_str();
     app.add_option("--json", a.json, "Write the results as JSON");
     app.add_option("--junit", a.junit, "Write the results as JUnit XML");
@@ -167,9 +176,13 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
     return all_passed ? 0 : 1;
 }
 
-// CLI11's own report of a usage error, with status 2 (0 for --help).
-int usage_error(const CLI::App& app, const CLI::ParseError& e, std::ostream& out, std::ostream& err)
+// A usage error in one line, with status 2; --help and --version are
+// written to standard output with status 0.
+int usage_error(CLI::App& app, const CLI::ParseError& e, std::ostream& out, std::ostream& err)
 {
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return fmt::format("{}: {}\n", failed->get_name(), error.what());
+    });
     const int code = app.exit(e, out, err);
     return code == 0 ? 0 : status_usage;
 }

@@ -134,9 +134,13 @@ std::string describe_difference(std::string_view expected, std::string_view actu
                        show(diff->actual_line, diff->column));
 }
 
-std::string unified_diff(std::string_view expected, std::string_view actual)
+std::string unified_diff(std::string_view expected, std::string_view actual, std::size_t max_lines)
 {
-    dtl::Diff<std::string> diff(visible_lines(expected), visible_lines(actual));
+    auto expected_lines = visible_lines(expected);
+    auto actual_lines = visible_lines(actual);
+    if (std::max(expected_lines.size(), actual_lines.size()) > max_lines)
+        return fmt::format("(no diff: more than {} lines)\n", max_lines);
+    dtl::Diff<std::string> diff(std::move(expected_lines), std::move(actual_lines));
     diff.onHuge();
     diff.compose();
     diff.composeUnifiedHunks();

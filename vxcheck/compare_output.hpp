@@ -31,8 +31,11 @@ std::string visible_excerpt(std::string_view line, std::size_t column, std::size
 // The message of a wrong output: the first differing line of both, numbered.
 std::string describe_difference(std::string_view expected, std::string_view actual);
 
-// A whole unified diff of the two, lines shown visibly.
-std::string unified_diff(std::string_view expected, std::string_view actual);
+// A whole unified diff of the two, lines shown visibly.  Outputs of more
+// than `max_lines` lines get a note instead, since a diff's time grows
+// with the product of length and difference.
+std::string unified_diff(std::string_view expected, std::string_view actual,
+                         std::size_t max_lines = 20000);
 
 } // namespace vxcheck
 

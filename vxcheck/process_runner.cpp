@@ -1,11 +1,13 @@
 #include "process_runner.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <set>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -155,10 +157,10 @@ void watch(pid_t pid, Stream streams[2], const ProcessRequest& request, Clock::t
                 fds[count++] = {streams[i].fd, POLLIN, 0};
         if (pidfd.get() >= 0)
             fds[count++] = {pidfd.get(), POLLIN, 0};
-        auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         // Without a pidfd the end of the program is noticed by looking often.
-        if (pidfd.get() < 0)
-            wait_ms = std::min<decltype(wait_ms)>(wait_ms, 5);
+        const long long most_ms = pidfd.get() < 0 ? 5 : std::numeric_limits<int>::max();
+        const auto wait_ms = std::min<long long>(
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count(), most_ms);
         if (::poll(fds, count, static_cast<int>(wait_ms)) < 0 && errno != EINTR)
             return;
         for (int i = 0; i < 2; ++i) {

@@ -1,5 +1,6 @@
 #include "suite_run.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -58,7 +59,9 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
     request.argv.push_back(fs::absolute(build.executable).string());
     request.stdin_path = c.input ? c.input->string() : "";
     request.environment = reduced_environment();
-    request.timeout = std::chrono::milliseconds(static_cast<long long>(options.timeout_s * 1000));
+    // Thirty years stand for any longer limit, so that the deadline fits the clock.
+    const double limit_s = std::min(options.timeout_s, 1e9);
+    request.timeout = std::chrono::milliseconds(static_cast<long long>(limit_s * 1000));
     request.output_limit = options.output_limit;
     const auto outcome = run_process(request);
     const JudgeOptions judging{options.status_in_output, options.full_diff, options.timeout_s,

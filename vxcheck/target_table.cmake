@@ -2,9 +2,6 @@
 # (GNU type, multiarch triplet, CPU) derived once here by dpkg-architecture.
 function(vxcheck_write_target_table list_file out_file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
-  execute_process(COMMAND dpkg --print-architecture
-    OUTPUT_VARIABLE host OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  set(VXCHECK_HOST_ARCH ${host} PARENT_SCOPE)
   file(STRINGS ${list_file} lines)
   set(rows "")
   foreach(line IN LISTS lines)

@@ -101,4 +101,10 @@ TEST(UnifiedDiff, WholeDifferenceWithVisibleLines)
                     " \"c\"\n");
 }
 
+TEST(UnifiedDiff, LongOutputsGetANote)
+{
+    EXPECT_EQ(unified_diff("a\nb\nc\n", "x\ny\nz\n", 2), "(no diff: more than 2 lines)\n");
+    EXPECT_NE(unified_diff("a\nb\n", "x\ny\n", 2).find("@@"), std::string::npos);
+}
+
 } // namespace

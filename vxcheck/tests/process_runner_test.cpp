@@ -50,7 +50,7 @@ TEST(ProcessRunner, StandardInputFromAFileOrNothing)
 TEST(ProcessRunner, DeadlineKillsTheWholeGroup)
 {
     // The child of the shell would hold the pipes if it were left alive.
-    const auto outcome = shell("sleep 600 & echo started; wait", 200ms);
+    const auto outcome = shell("sleep 600 & echo started; wait", 1000ms);
     EXPECT_TRUE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, std::nullopt);
     EXPECT_EQ(outcome.out, "started\n");

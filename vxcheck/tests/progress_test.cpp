@@ -65,6 +65,15 @@ TEST(Progress, TerminalLineRewrittenInPlace)
                          "\r\033[K");
 }
 
+TEST(Progress, VerboseShowsPassesOnATerminalToo)
+{
+    std::ostringstream out;
+    Progress progress(out, true, Verbosity::verbose, 1);
+    progress.finished(result("a", Verdict::passed, 0.5), 0.5);
+    progress.end();
+    EXPECT_EQ(out.str(), "\r\033[KPASS: a (0.500 s)\n[1/1] 1 passed, 0 failed, 0.5 s\r\033[K");
+}
+
 TEST(Progress, SummaryWithTheSlowest)
 {
     std::vector<CaseResult> cases = {result("fast", Verdict::passed, 0.1), result("slow", Verdict::passed, 2.0),

@@ -230,6 +230,16 @@ TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
     EXPECT_EQ(lines_in(counter), 4u);
 }
 
+TEST_P(SuiteTest, CacheFolderOfTheUsersChoice)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto cache = dir.path() / "elsewhere";
+    run(suite, {"--cache", cache.string(), "--filter", "^sum$"});
+    EXPECT_EQ(results().cases.at(0).verdict, Verdict::passed);
+    EXPECT_FALSE(fs::exists(suite / ".vxcheck-cache"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
+}
+
 TEST_P(SuiteTest, ShardsSplitTheSuiteAndMergeJoinsThem)
 {
     const auto suite = copy_fixture("verdicts", dir.path());
@@ -387,6 +397,13 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
         {{"--compile", "cc {source}", "--ext", "x", suite.string()}, "vxcheck: --compile: expected a command"},
         {{"--failed", (dir.path() / "missing.json").string(), suite.string()}, "missing.json: cannot be read"},
         {{"--vxlib", dir.path().string(), suite.string()}, "expected a build tree of vxlib or a prefix"},
+        {{"-j", "0", suite.string()}, "vxcheck: --jobs: expected a positive number, found \"0\""},
+        {{"--timeout", "1s", suite.string()}, "vxcheck: --timeout: expected a positive number, found \"1s\""},
+        {{}, "vxcheck: suite is required"},
+        {{"--bogus", suite.string()}, "vxcheck: The following argument was not expected: --bogus"},
+        {{"merge", "a.json"}, "vxcheck merge: --output is required"},
+        {{"merge", (dir.path() / "missing.json").string(), "-o", (dir.path() / "m.json").string()},
+         "missing.json: cannot be read"},
     };
     for (const auto& [args, message] : table) {
         SCOPED_TRACE(message);
@@ -419,9 +436,15 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
         GTEST_SKIP() << "no riscv64 compiler or emulator";
     TempDir dir;
     const auto suite = copy_fixture("verdicts", dir.path());
-    const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()});
+    // A PKG_CONFIG_PATH of the caller's that finds the host's library is not used.
+    auto environment = full_environment();
+    environment.push_back("PKG_CONFIG_PATH=" + (fs::path(VXCHECK_HOST_PREFIX) / "lib" /
+                                                find_target(host_arch())->multiarch / "pkgconfig").string());
+    const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()}, environment);
     EXPECT_EQ(outcome.exit_status, 2);
-    EXPECT_NE(outcome.err.find("install libvxlib-dev:riscv64"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err, "vxcheck: no vxlib for riscv64 found by pkg-config in "
+                           "/usr/lib/riscv64-linux-gnu/pkgconfig: install libvxlib-dev:riscv64 "
+                           "(and pkg-config), or give --vxlib DIR\n");
 }
 
 } // namespace

@@ -54,8 +54,8 @@ struct TargetUnderTest {
 // Test names show the architecture alone.
 void PrintTo(const TargetUnderTest& target, std::ostream* out);
 
-// The host and riscv64 under qemu, against plain builds of the library
-// made by the tests' set-up.
+// The host, riscv64 under qemu, and on amd64 also i386 natively, against
+// plain builds of the library made by the tests' set-up.
 std::vector<TargetUnderTest> targets_under_test();
 
 // Why the target's suites cannot run here (no cross compiler, emulator or
