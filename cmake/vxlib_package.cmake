@@ -63,10 +63,11 @@ exit, so that their output can be compared byte for byte.
 This package has the archive, its headers, CMake and pkg-config files,
 the manual pages, and the guide for code generators with its examples.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION "floatcalc and condcalc, programs built on vxlib
-floatcalc exercises single-precision arithmetic bit for bit, and condcalc
+set(vxlib_programs_text "floatcalc exercises single-precision arithmetic bit for bit, and condcalc
 evaluates a fixed chain of integer conditions.  Both are built on vxlib
 and write the same bytes on every architecture.")
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "floatcalc and condcalc, programs built on vxlib
+${vxlib_programs_text}")
 # Each package's description starts with its own synopsis; with no
 # project-wide summary CPack puts none before it.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
@@ -81,4 +82,19 @@ if(NOT VXLIB_LIBC_PACKAGE)
   set(VXLIB_LIBC_PACKAGE libc6)
 endif()
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VXLIB_LIBC_PACKAGE} (>= 2.34)")
+if(TARGET vxcheck)
+  # vxcheck is a tool of the build machine: only the host's package has it.
+  set(CPACK_COMPONENT_TOOLS_DESCRIPTION "vxcheck, floatcalc and condcalc, programs of vxlib
+vxcheck builds a suite of test programs against a target's vxlib, runs
+them natively or under qemu, and checks their output and exit status
+byte for byte, with JSON and JUnit results.
+.
+${vxlib_programs_text}")
+  # With the C++ runtime linked in, vxcheck needs the C library of 2.36.
+  # It builds with a C compiler, finds installed libraries with pkg-config,
+  # and runs other architectures under qemu.
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VXLIB_LIBC_PACKAGE} (>= 2.36)")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "gcc, pkg-config")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "qemu-user")
+endif()
 include(CPack)

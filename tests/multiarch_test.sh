@@ -44,12 +44,18 @@ for dir in "${folders[@]}"; do with_facts "$dir" list_packages "$dir"; done
 version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source_dir/packaging/changelog")
 [ -n "$version" ] || fail "no version on the first line of packaging/changelog"
 
-# The synopsis each package must start its description with.
-synopsis_of() {  # synopsis_of PACKAGE
-  case $1 in
+# The synopsis each package must start its description with; only the
+# build machine's tools package has vxcheck.
+synopsis_of() {  # synopsis_of DEB
+  case $(dpkg-deb -f "$1" Package) in
     libvxlib-dev) echo "text I/O primitives and interval timers for byte-exact test programs" ;;
-    vxlib-tools) echo "floatcalc and condcalc, programs built on vxlib" ;;
-    *) fail "unknown package $1" ;;
+    vxlib-tools)
+      if dpkg-deb -c "$1" | grep -q ' \./usr/bin/vxcheck$'; then
+        echo "vxcheck, floatcalc and condcalc, programs of vxlib"
+      else
+        echo "floatcalc and condcalc, programs built on vxlib"
+      fi ;;
+    *) fail "unknown package in $1" ;;
   esac
 }
 
@@ -59,7 +65,7 @@ check_fields() {  # check_fields DEB
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
     fail "$deb: version $(dpkg-deb -f "$deb" Version), the changelog has $version"
   description=$(dpkg-deb -f "$deb" Description)
-  synopsis=$(synopsis_of "$package")
+  synopsis=$(synopsis_of "$deb")
   [ "$(head -n 1 <<<"$description")" = "$synopsis" ] ||
     fail "$deb: synopsis \"$(head -n 1 <<<"$description")\", expected \"$synopsis\""
   ! sed -n 2p <<<"$description" | grep -qiF "${synopsis#* }" ||

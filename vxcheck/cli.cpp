@@ -1,0 +1,239 @@
+#include "cli.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "command_template.hpp"
+#include "interrupt.hpp"
+#include "junit.hpp"
+#include "merge.hpp"
+#include "process_runner.hpp"
+#include "results_json.hpp"
+#include "setup_error.hpp"
+#include "suite_run.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vxcheck {
+
+namespace {
+
+constexpr int status_usage = 2;
+
+struct RunArguments {
+    std::string suite;
+    std::string target{host_arch()};
+    std::optional<std::string> vxlib;
+    std::string compile;
+    std::string extension;
+    std::string cache;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    double timeout_s = 10;
+    std::size_t output_limit = 16u << 20;
+    bool status_in_output = false;
+    bool diff = false;
+    std::optional<std::string> filter;
+    std::optional<std::string> failed;
+    std::optional<std::size_t> max_failures;
+    std::string shard = "1/1";
+    std::optional<std::string> json;
+    std::optional<std::string> junit;
+    bool quiet = false;
+    bool verbose = false;
+};
+
+// CLI11 wants argv in reverse order for a vector.
+std::vector<std::string> reversed(std::vector<std::string> args)
+{
+    std::reverse(args.begin(), args.end());
+    return args;
+}
+
+// CLI11's own check names the whole range of a double.
+const CLI::Validator positive(
+    [](std::string& text) {
+        double value = 0;
+        const bool ok = CLI::detail::lexical_cast(text, value) && value > 0;
+        return ok ? std::string() : "expected a positive number, found \"" + text + "\"";
+    },
+    "POSITIVE");
+
+void add_run_options(CLI::App& app, RunArguments& a)
+{
+    app.add_option("suite", a.suite, "The folder of cases")->required();
+    app.add_option("--target", a.target, "The Debian architecture to run on (" + target_names() + ")")
+        ->capture_default_str();
+    app.add_option("--vxlib", a.vxlib, "vxlib's prefix or build tree, instead of the installed one");
+    app.add_option("--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
+    app.add_option("--ext", a.extension, "The extension of the sources --compile builds");
+    app.add_option("--cache", a.cache, "The build cache (default: SUITE/.vxcheck-cache/TARGET)");
+    app.add_option("-j,--jobs", a.jobs, "Cases run at a time")->capture_default_str()->check(positive);
+    app.add_option("--timeout", a.timeout_s, "Seconds a case may take")->capture_default_str()->check(positive);
+    app.add_option("--output-limit", a.output_limit, "Bytes a case may write on each stream")
+        ->capture_default_str()->transform(CLI::AsSizeValue(false));
+    app.add_flag("--status-in-output", a.status_in_output, "The exit status is the last line of NAME.out");
+    app.add_flag("--diff", a.diff, "A whole unified diff of each wrong output");
+    app.add_option("--filter", a.filter, "Only the cases whose name matches this regular expression");
+    app.add_option("--failed", a.failed, "Only the cases that failed in this results file");
+    app.add_option("--max-failures", a.max_failures, "Stop starting cases after this many failures")
+        ->check(positive);
+    app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")->capture_default_str();
+    app.add_option("--json", a.json, "Write the results as JSON");
+    app.add_option("--junit", a.junit, "Write the results as JUnit XML");
+    app.add_flag("-q,--quiet", a.quiet, "Only failures and the summary");
+    app.add_flag("-v,--verbose", a.verbose, "A line for every case");
+    app.set_version_flag("--version", VXCHECK_VERSION);
+}
+
+Selection make_selection(const RunArguments& a)
+{
+    Selection selection;
+    if (a.filter) {
+        try {
+            selection.filter.emplace(*a.filter, std::regex::extended);
+        } catch (const std::regex_error& e) {
+            throw SetupError(fmt::format("--filter: expected a regular expression, found \"{}\" ({})",
+                                         *a.filter, e.what()));
+        }
+    }
+    if (a.failed) {
+        std::set<std::string> names;
+        for (const auto& c : read_results_file(*a.failed).cases)
+            if (c.verdict != Verdict::passed)
+                names.insert(c.name);
+        selection.only = std::move(names);
+    }
+    selection.shard = parse_shard(a.shard);
+    return selection;
+}
+
+std::vector<std::string> compile_command(const RunArguments& a)
+{
+    if (a.compile.empty() != a.extension.empty())
+        throw SetupError("--compile and --ext go together: the command, and the extension of its sources");
+    if (a.compile.empty())
+        return {};
+    try {
+        auto words = split_words(a.compile);
+        substitute(words, {{"src", ""}, {"out", ""}, {"target", ""}}); // placeholders checked now
+        if (words.empty())
+            throw std::invalid_argument("no words");
+        return words;
+    } catch (const std::invalid_argument& e) {
+        throw SetupError(fmt::format("--compile: expected a command with {{src}}, {{out}}, {{target}}, found {}",
+                                     e.what()));
+    }
+}
+
+SuiteOptions suite_options(const RunArguments& a, bool terminal)
+{
+    if (!fs::is_directory(a.suite))
+        throw SetupError(fmt::format("expected a folder of cases, found \"{}\"", a.suite));
+    SuiteOptions o;
+    o.suite = a.suite;
+    o.cache_dir = a.cache;
+    o.compile_command = compile_command(a);
+    o.custom_extension = a.extension.starts_with(".") ? a.extension.substr(1) : a.extension;
+    o.jobs = a.jobs;
+    o.timeout_s = a.timeout_s;
+    o.output_limit = a.output_limit;
+    o.status_in_output = a.status_in_output;
+    o.full_diff = a.diff;
+    o.selection = make_selection(a);
+    o.filter_text = a.filter;
+    o.shard_text = a.shard;
+    o.max_failures = a.max_failures;
+    o.verbosity = a.quiet ? Verbosity::quiet : a.verbose ? Verbosity::verbose : Verbosity::normal;
+    o.terminal = terminal;
+    return o;
+}
+
+int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal)
+{
+    const auto target = find_target(a.target);
+    if (!target)
+        throw SetupError(fmt::format("--target: expected one of {}, found \"{}\"", target_names(), a.target));
+    const auto options = suite_options(a, terminal);
+    const auto toolchain = find_toolchain(*target, a.vxlib ? std::optional<fs::path>(*a.vxlib) : std::nullopt);
+    disable_core_dumps();
+    stop_cases_on_interrupt();
+    const auto outcome = run_suite(options, toolchain, out);
+    const auto& results = outcome.results;
+    out << summary(results.cases, results.wall_s, 5);
+    if (outcome.not_run > 0)
+        out << fmt::format("stopped after {} failures: {} cases not run\n", *a.max_failures, outcome.not_run);
+    if (a.json)
+        write_results_file(*a.json, results_to_json(results));
+    if (a.junit)
+        write_results_file(*a.junit, results_to_junit(results));
+    const bool all_passed = outcome.not_run == 0 &&
+                            std::all_of(results.cases.begin(), results.cases.end(),
+                                        [](const CaseResult& c) { return c.verdict == Verdict::passed; });
+    return all_passed ? 0 : 1;
+}
+
+// A usage error in one line, with status 2; --help and --version are
+// written to standard output with status 0.
+int usage_error(CLI::App& app, const CLI::ParseError& e, std::ostream& out, std::ostream& err)
+{
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return fmt::format("{}: {}\n", failed->get_name(), error.what());
+    });
+    const int code = app.exit(e, out, err);
+    return code == 0 ? 0 : status_usage;
+}
+
+} // namespace
+
+int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal)
+{
+    CLI::App app("Runs a suite of test programs on a target and checks their output", "vxcheck");
+    RunArguments a;
+    add_run_options(app, a);
+    try {
+        auto words = reversed(args);
+        app.parse(words);
+    } catch (const CLI::ParseError& e) {
+        return usage_error(app, e, out, err);
+    }
+    try {
+        return run_suite_and_report(a, out, terminal);
+    } catch (const SetupError& e) {
+        err << "vxcheck: " << e.what() << "\n";
+        return status_usage;
+    }
+}
+
+int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CLI::App app("Joins the results of a suite's shards", "vxcheck merge");
+    std::vector<std::string> inputs;
+    std::string output;
+    app.add_option("results", inputs, "The shards' results files")->required();
+    app.add_option("-o,--output", output, "The joined results file")->required();
+    try {
+        auto words = reversed(args);
+        app.parse(words);
+    } catch (const CLI::ParseError& e) {
+        return usage_error(app, e, out, err);
+    }
+    try {
+        std::vector<RunResults> parts;
+        for (const auto& input : inputs)
+            parts.push_back(read_results_file(input));
+        const auto merged = merge_results(parts);
+        write_results_file(output, results_to_json(merged));
+        const bool all_passed = std::all_of(merged.cases.begin(), merged.cases.end(),
+                                            [](const CaseResult& c) { return c.verdict == Verdict::passed; });
+        return all_passed ? 0 : 1;
+    } catch (const SetupError& e) {
+        err << "vxcheck: " << e.what() << "\n";
+        return status_usage;
+    }
+}
+
+} // namespace vxcheck

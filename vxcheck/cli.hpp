@@ -1,0 +1,20 @@
+// The command line of vxcheck: a run of a suite, and `vxcheck merge`.
+#ifndef VXCHECK_CLI_HPP
+#define VXCHECK_CLI_HPP
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vxcheck {
+
+// Each takes the words after the program's name (after "merge" for
+// merge_main) and returns the exit status: 0 when every selected case
+// passed, 1 when any failed, 2 for a usage or set-up error.
+int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool terminal);
+int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace vxcheck
+
+#endif

@@ -1,0 +1,21 @@
+// The results as JUnit XML, for CI dashboards.
+#ifndef VXCHECK_JUNIT_HPP
+#define VXCHECK_JUNIT_HPP
+
+#include <string>
+
+#include "results.hpp"
+
+namespace vxcheck {
+
+// One testsuite named after the target; a case that did not pass has a
+// <failure> whose type is its verdict and whose text is its message.
+std::string results_to_junit(const RunResults& results);
+
+// Text fit for XML 1.0: markup characters as entities, and bytes XML
+// cannot hold at all (most control bytes) as \xNN.
+std::string xml_escape(std::string_view text);
+
+} // namespace vxcheck
+
+#endif

@@ -1,0 +1,122 @@
+#include "progress.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include <fmt/format.h>
+
+namespace vxcheck {
+
+namespace {
+
+constexpr const char* clear_line = "\r\033[K";
+
+std::string indented(const std::string& text)
+{
+    std::string out = "  ";
+    for (char c : text) {
+        out += c;
+        if (c == '\n')
+            out += "  ";
+    }
+    return out;
+}
+
+} // namespace
+
+std::string progress_line(const Tally& t)
+{
+    std::string line = fmt::format("[{}/{}] {} passed, {} failed, {:.1f} s", t.done, t.total,
+                                   t.passed, t.failed, t.elapsed_s);
+    if (t.done > 0 && t.done < t.total) {
+        const double left = t.elapsed_s / static_cast<double>(t.done) * static_cast<double>(t.total - t.done);
+        line += fmt::format(", about {:.1f} s left", left);
+    }
+    return line;
+}
+
+std::string case_line(const CaseResult& r)
+{
+    if (r.verdict == Verdict::passed)
+        return fmt::format("PASS: {} ({:.3f} s)", r.name, r.wall_s);
+    return fmt::format("FAIL: {}: {} ({:.3f} s)", r.name, verdict_name(r.verdict), r.wall_s);
+}
+
+std::string case_report(const CaseResult& r)
+{
+    std::string text = case_line(r) + "\n";
+    if (!r.message.empty())
+        text += indented(r.message) + "\n";
+    return text;
+}
+
+std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest)
+{
+    std::map<std::string_view, std::size_t> by_verdict;
+    std::size_t passed = 0;
+    for (const auto& c : cases) {
+        if (c.verdict == Verdict::passed)
+            ++passed;
+        else
+            ++by_verdict[verdict_name(c.verdict)];
+    }
+    std::string text = fmt::format("{} cases: {} passed, {} failed", cases.size(), passed,
+                                   cases.size() - passed);
+    std::string sep = " (";
+    for (const auto& [name, count] : by_verdict) {
+        text += fmt::format("{}{} {}", sep, count, name);
+        sep = ", ";
+    }
+    text += by_verdict.empty() ? "" : ")";
+    text += fmt::format(", in {:.2f} s\n", wall_s);
+
+    std::vector<const CaseResult*> order;
+    for (const auto& c : cases)
+        order.push_back(&c);
+    const auto shown = std::min(slowest, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [](const CaseResult* a, const CaseResult* b) { return a->wall_s > b->wall_s; });
+    if (shown > 0)
+        text += "slowest:\n";
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto* c = order[i];
+        text += fmt::format("  {:8.3f} s  {}", c->wall_s, c->name);
+        if (c->report_us.value_or(0) > 0)
+            text += fmt::format("  (timer TOTAL {:.6f} s)", static_cast<double>(*c->report_us) / 1e6);
+        text += "\n";
+    }
+    return text;
+}
+
+Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total)
+    : out_(out), terminal_(terminal), verbosity_(verbosity)
+{
+    tally_.total = total;
+}
+
+void Progress::finished(const CaseResult& result, double elapsed_s)
+{
+    ++tally_.done;
+    const bool passed = result.verdict == Verdict::passed;
+    ++(passed ? tally_.passed : tally_.failed);
+    tally_.elapsed_s = elapsed_s;
+    const bool show_case = !passed || verbosity_ == Verbosity::verbose ||
+                           (verbosity_ == Verbosity::normal && !terminal_);
+    const bool live = terminal_ && verbosity_ != Verbosity::quiet;
+    if (live)
+        out_ << clear_line;
+    if (show_case)
+        out_ << case_report(result);
+    if (live)
+        out_ << progress_line(tally_);
+    out_.flush();
+}
+
+void Progress::end()
+{
+    if (terminal_ && verbosity_ != Verbosity::quiet && tally_.done > 0)
+        out_ << clear_line;
+    out_.flush();
+}
+
+} // namespace vxcheck

@@ -1,0 +1,73 @@
+// The results of a run, as the JSON results file holds them.
+#ifndef VXCHECK_RESULTS_HPP
+#define VXCHECK_RESULTS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxcheck {
+
+enum class Verdict {
+    passed,
+    wrong_output,
+    wrong_status,
+    timed_out,
+    crashed,
+    output_too_large,
+    build_failed,
+    no_expected,
+};
+
+std::string_view verdict_name(Verdict verdict); // "wrong-output"
+std::optional<Verdict> parse_verdict(std::string_view name);
+
+struct CaseResult {
+    std::string name; // the stem's path relative to the suite, '/'-separated
+    Verdict verdict = Verdict::passed;
+    std::optional<int> status;
+    int expected_status = 0;
+    std::optional<std::string> signal; // "SIGSEGV"
+    std::optional<std::int64_t> report_us;
+    double wall_s = 0;
+    double cpu_s = 0;
+    std::size_t stdout_bytes = 0;
+    std::size_t stderr_bytes = 0;
+    std::string message; // empty when passed
+};
+
+struct RunOptionsRecord {
+    unsigned jobs = 1;
+    double timeout_s = 10;
+    bool status_in_output = false;
+    std::optional<std::string> filter;
+    std::string shard = "1/1";
+};
+
+struct Versions {
+    std::string compiler;
+    std::string emulator;
+    std::string vxlib;
+};
+
+struct RunResults {
+    std::string vxcheck_version;
+    std::string target;
+    RunOptionsRecord options;
+    Versions versions;
+    std::string started; // UTC, ISO 8601
+    double wall_s = 0;
+    std::vector<CaseResult> cases; // sorted by name
+};
+
+// The signal's name with its SIG prefix, or "signal N".
+std::string signal_name(int signal);
+
+void sort_by_name(std::vector<CaseResult>& cases);
+
+} // namespace vxcheck
+
+#endif

@@ -1,0 +1,56 @@
+// A run of a suite: its cases found, selected, built, run -j at a time,
+// judged and reported as they finish.
+#ifndef VXCHECK_SUITE_RUN_HPP
+#define VXCHECK_SUITE_RUN_HPP
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "discovery.hpp"
+#include "expected.hpp"
+#include "progress.hpp"
+#include "results.hpp"
+#include "selection.hpp"
+#include "toolchain.hpp"
+
+namespace vxcheck {
+
+struct SuiteOptions {
+    std::filesystem::path suite;
+    std::filesystem::path cache_dir; // empty: .vxcheck-cache/<target> in the suite
+    std::vector<std::string> compile_command;
+    std::string custom_extension;
+    unsigned jobs = 1;
+    double timeout_s = 10;
+    std::size_t output_limit = 16u << 20;
+    bool status_in_output = false;
+    bool full_diff = false;
+    Selection selection;
+    std::optional<std::string> filter_text;
+    std::string shard_text = "1/1";
+    std::optional<std::size_t> max_failures;
+    Verbosity verbosity = Verbosity::normal;
+    bool terminal = false;
+};
+
+struct SuiteOutcome {
+    RunResults results;
+    std::size_t not_run = 0; // cases left out after --max-failures was reached
+};
+
+// Throws SetupError when the suite cannot be read or the cache made.
+SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out);
+
+// What the case is expected to do, or the message of its no-expected verdict.
+struct LoadedExpectation {
+    std::optional<Expectation> expectation;
+    std::string problem;
+};
+LoadedExpectation load_expectation(const Case& c, bool status_in_output);
+
+} // namespace vxcheck
+
+#endif

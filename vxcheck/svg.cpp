@@ -1,0 +1,183 @@
+// The picture of a comparison as an SVG document.
+#include "svg.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/core.h>
+
+namespace vxcheck {
+namespace {
+
+constexpr const char* faster_colour = "#2e7d32";
+constexpr const char* slower_colour = "#c62828";
+constexpr const char* mean_colour = "#1565c0";
+constexpr const char* grid_colour = "#e0e0e0";
+
+// Text for XML content and attributes; control characters cannot appear in
+// XML at all, so they are shown as the replacement character.
+std::string xml_text(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+                escaped += "\xEF\xBF\xBD";
+            else
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+double nice_step(double rough) {
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double fraction = rough / power;
+    double mantissa = fraction < 1.5 ? 1 : fraction < 3.5 ? 2 : fraction < 7.5 ? 5 : 10;
+    return mantissa * power;
+}
+
+std::vector<double> decade_ticks(double lowest, double highest, std::initializer_list<double> mantissas) {
+    std::vector<double> ticks;
+    for (int e = static_cast<int>(std::floor(std::log10(lowest))); e <= static_cast<int>(std::ceil(std::log10(highest))); ++e)
+        for (double m : mantissas)
+            if (double t = m * std::pow(10.0, e); t >= lowest && t <= highest) ticks.push_back(t);
+    return ticks;
+}
+
+std::string tick_label(double ratio) { return fmt::format("{:g}", ratio); }
+
+void draw_axes(const ChartGeometry& g, std::size_t cases, std::string& svg) {
+    for (double tick : ratio_ticks(g.lowest, g.highest)) {
+        double y = g.y_of(tick);
+        svg += fmt::format(R"(<line x1="{}" y1="{:.2f}" x2="{}" y2="{:.2f}" stroke="{}" stroke-width="1"/>)"
+                           "\n",
+                           g.left, y, g.right, y, grid_colour);
+        svg += fmt::format(R"(<text x="{}" y="{:.2f}" text-anchor="end" dominant-baseline="middle">{}</text>)"
+                           "\n",
+                           g.left - 6, y, tick_label(tick));
+    }
+    svg += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" fill="none" stroke="#9e9e9e"/>)"
+                       "\n",
+                       g.left, g.top, g.right - g.left, g.bottom - g.top);
+    double middle = (g.top + g.bottom) / 2;
+    svg += fmt::format(R"svg(<text x="20" y="{}" text-anchor="middle" transform="rotate(-90 20 {})">)svg"
+                       "time ratio new/old (log scale; below 1 is faster)</text>\n",
+                       middle, middle);
+    svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">cases, sorted by ratio ({})</text>)"
+                       "\n",
+                       (g.left + g.right) / 2, g.bottom + 30, cases);
+}
+
+void draw_bars(const ChartGeometry& g, const std::vector<TimedCase>& timed, std::string& svg) {
+    double step = (g.right - g.left) / static_cast<double>(timed.size());
+    // Narrow bars overlap and are drawn without smoothing, so that they join
+    // into one area instead of leaving pale seams where they meet.
+    double bar_width = step >= 3 ? step * 0.8 : step + 1;
+    double one = g.y_of(1);
+    svg += "<g shape-rendering=\"crispEdges\">\n";
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+        const TimedCase& c = timed[i];
+        double y = g.y_of(c.ratio());
+        double x = std::max(g.left, g.bar_centre(i, timed.size()) - bar_width / 2);
+        double width = std::min(g.right, x + bar_width) - x;
+        svg += fmt::format(R"(<rect x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)",
+                           x, std::min(y, one), width, std::abs(y - one),
+                           c.ratio() < 1 ? faster_colour : slower_colour);
+        svg += fmt::format("<title>{}: {:.4g} ({:.6g} s -&gt; {:.6g} s)</title></rect>\n", xml_text(c.name),
+                           c.ratio(), c.old_s, c.new_s);
+    }
+    svg += "</g>\n";
+    svg += fmt::format(R"(<line x1="{}" y1="{:.2f}" x2="{}" y2="{:.2f}" stroke="#212121" stroke-width="2"/>)"
+                       "\n",
+                       g.left, one, g.right, one);
+}
+
+void draw_mean(const ChartGeometry& g, double mean, std::string& svg) {
+    double y = g.y_of(mean);
+    svg += fmt::format(R"(<line x1="{}" y1="{:.2f}" x2="{}" y2="{:.2f}" stroke="{}" stroke-width="2"/>)"
+                       "\n",
+                       g.left, y, g.right, y, mean_colour);
+    svg += fmt::format(R"(<text x="{}" y="{:.2f}" text-anchor="end" fill="{}" stroke="#ffffff" stroke-width="3" paint-order="stroke">)"
+                       "geometric mean {:.3f}</text>"
+                       "\n",
+                       g.right - 6, y - 6, mean_colour, mean);
+}
+
+void draw_title(const ChartGeometry& g, const Comparison& comparison, std::string& svg) {
+    std::string title = "time per case, new run against old";
+    if (auto mean = geometric_mean(comparison.timed))
+        title += fmt::format(": geometric mean of the ratios {:.3f}", *mean);
+    svg += fmt::format(R"(<text x="{}" y="28" font-size="16">{}</text>)"
+                       "\n",
+                       g.left, title);
+    svg += fmt::format(R"(<text x="{}" y="28" text-anchor="end"><tspan fill="{}">faster</tspan> )"
+                       R"(<tspan fill="{}">slower</tspan></text>)"
+                       "\n",
+                       g.right, faster_colour, slower_colour);
+}
+
+}  // namespace
+
+double ChartGeometry::y_of(double ratio) const {
+    double share = std::log(ratio / lowest) / std::log(highest / lowest);
+    return bottom - share * (bottom - top);
+}
+
+double ChartGeometry::bar_centre(std::size_t index, std::size_t count) const {
+    return left + (static_cast<double>(index) + 0.5) * (right - left) / static_cast<double>(count);
+}
+
+ChartGeometry chart_geometry(const Comparison& comparison) {
+    ChartGeometry g;
+    if (comparison.timed.empty()) return g;
+    double mean = *geometric_mean(comparison.timed);
+    double lowest = std::min({1.0, mean, comparison.timed.front().ratio()});
+    double highest = std::max({1.0, mean, comparison.timed.back().ratio()});
+    double margin = std::max(std::log(highest / lowest) * 0.08, std::log(1.05));
+    g.lowest = lowest * std::exp(-margin);
+    g.highest = highest * std::exp(margin);
+    return g;
+}
+
+std::vector<double> ratio_ticks(double lowest, double highest) {
+    if (highest / lowest >= 4) {
+        auto ticks = decade_ticks(lowest, highest, {1, 2, 5});
+        return ticks.size() <= 12 ? ticks : decade_ticks(lowest, highest, {1});
+    }
+    double step = nice_step((highest - lowest) / 6);
+    std::vector<double> ticks;
+    // The ends count as inside although k * step may miss them by a rounding.
+    double slack = 1e-9 * step;
+    for (double k = std::ceil((lowest - slack) / step); k * step <= highest + slack; ++k) ticks.push_back(k * step);
+    return ticks;
+}
+
+std::string comparison_svg(const Comparison& comparison) {
+    ChartGeometry g = chart_geometry(comparison);
+    std::string svg = fmt::format(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
+        R"(font-family="sans-serif" font-size="13">)"
+        "\n"
+        R"(<rect width="{0}" height="{1}" fill="#ffffff"/>)"
+        "\n",
+        g.width, g.height);
+    draw_title(g, comparison, svg);
+    draw_axes(g, comparison.timed.size(), svg);
+    if (auto mean = geometric_mean(comparison.timed)) {
+        draw_bars(g, comparison.timed, svg);
+        draw_mean(g, *mean, svg);
+    } else {
+        svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">no case passed in both runs with a time</text>)"
+                           "\n",
+                           (g.left + g.right) / 2, (g.top + g.bottom) / 2);
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace vxcheck

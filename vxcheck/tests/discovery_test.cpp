@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "discovery.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using namespace vxcheck;
+
+namespace {
+
+void make_executable(const fs::path& path)
+{
+    test::write_file(path, "#!/bin/sh\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+TEST(Discovery, CasesWithTheirFiles)
+{
+    test::TempDir dir;
+    const auto& s = dir.path();
+    test::write_file(s / "a.c", "");
+    test::write_file(s / "a.in", "");
+    test::write_file(s / "a.out", "");
+    test::write_file(s / "a.status", "");
+    make_executable(s / "b");
+    test::write_file(s / "b.out", "");
+    test::write_file(s / "sub/deeper/c.s", "");
+    test::write_file(s / "sub/d.S", "");
+    test::write_file(s / "e.mc", "");
+    test::write_file(s / "both.c", "");      // a source wins over an executable
+    make_executable(s / "both");
+    test::write_file(s / "two.v1.c", "");    // the stem keeps its inner dots
+    // not cases
+    test::write_file(s / "only.out", "");
+    test::write_file(s / "only.in", "");
+    test::write_file(s / "notes.txt", "");
+    test::write_file(s / "data", "");        // not executable
+    test::write_file(s / ".vxcheck-cache/x/f.c", "");
+    test::write_file(s / ".hidden.c", "");
+
+    const auto cases = discover_cases(s, "mc");
+    std::vector<std::string> names;
+    for (const auto& c : cases)
+        names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "both", "e", "sub/d", "sub/deeper/c", "two.v1"}));
+
+    EXPECT_EQ(cases[0].kind, ProgramKind::c_source);
+    EXPECT_EQ(cases[0].program, s / "a.c");
+    EXPECT_EQ(cases[0].input, s / "a.in");
+    EXPECT_EQ(cases[0].expected, s / "a.out");
+    EXPECT_EQ(cases[0].status, s / "a.status");
+    EXPECT_EQ(cases[1].kind, ProgramKind::executable);
+    EXPECT_EQ(cases[1].input, std::nullopt);
+    EXPECT_EQ(cases[1].status, std::nullopt);
+    EXPECT_EQ(cases[2].kind, ProgramKind::c_source);
+    EXPECT_EQ(cases[3].kind, ProgramKind::custom);
+    EXPECT_EQ(cases[3].expected, std::nullopt);
+    EXPECT_EQ(cases[4].kind, ProgramKind::assembly);
+    EXPECT_EQ(cases[5].kind, ProgramKind::assembly);
+}
+
+TEST(Discovery, CustomSourcesOnlyWithACompileCommand)
+{
+    test::TempDir dir;
+    test::write_file(dir.path() / "e.mc", "");
+    EXPECT_TRUE(discover_cases(dir.path(), "").empty());
+}
+
+TEST(Discovery, MissingSuiteThrows)
+{
+    test::TempDir dir;
+    EXPECT_THROW(discover_cases(dir.path() / "none", ""), fs::filesystem_error);
+}
+
+} // namespace

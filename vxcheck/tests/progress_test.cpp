@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "progress.hpp"
+
+using namespace vxcheck;
+
+namespace {
+
+CaseResult result(const std::string& name, Verdict verdict, double wall_s, std::string message = "")
+{
+    CaseResult r;
+    r.name = name;
+    r.verdict = verdict;
+    r.wall_s = wall_s;
+    r.message = std::move(message);
+    return r;
+}
+
+TEST(Progress, LineWithAnEstimate)
+{
+    EXPECT_EQ(progress_line({10, 40, 9, 1, 5.0}), "[10/40] 9 passed, 1 failed, 5.0 s, about 15.0 s left");
+    EXPECT_EQ(progress_line({0, 40, 0, 0, 0.0}), "[0/40] 0 passed, 0 failed, 0.0 s");
+    EXPECT_EQ(progress_line({40, 40, 40, 0, 8.25}), "[40/40] 40 passed, 0 failed, 8.2 s");
+}
+
+TEST(Progress, CaseLines)
+{
+    EXPECT_EQ(case_line(result("a/b", Verdict::passed, 0.0125)), "PASS: a/b (0.013 s)");
+    EXPECT_EQ(case_line(result("c", Verdict::timed_out, 10)), "FAIL: c: timed-out (10.000 s)");
+    EXPECT_EQ(case_report(result("c", Verdict::wrong_output, 0, "first\nsecond")),
+              "FAIL: c: wrong-output (0.000 s)\n  first\n  second\n");
+}
+
+TEST(Progress, OneLinePerCaseInAPipe)
+{
+    std::ostringstream out;
+    Progress progress(out, false, Verbosity::normal, 2);
+    progress.finished(result("a", Verdict::passed, 0.5), 0.5);
+    progress.finished(result("b", Verdict::crashed, 0.25, "killed by SIGSEGV"), 1.0);
+    progress.end();
+    EXPECT_EQ(out.str(), "PASS: a (0.500 s)\nFAIL: b: crashed (0.250 s)\n  killed by SIGSEGV\n");
+}
+
+TEST(Progress, QuietShowsOnlyFailures)
+{
+    std::ostringstream out;
+    Progress progress(out, true, Verbosity::quiet, 2);
+    progress.finished(result("a", Verdict::passed, 0.5), 0.5);
+    progress.finished(result("b", Verdict::crashed, 0.25), 1.0);
+    progress.end();
+    EXPECT_EQ(out.str(), "FAIL: b: crashed (0.250 s)\n");
+}
+
+TEST(Progress, TerminalLineRewrittenInPlace)
+{
+    std::ostringstream out;
+    Progress progress(out, true, Verbosity::normal, 2);
+    progress.finished(result("a", Verdict::passed, 0.5), 0.5);
+    progress.finished(result("b", Verdict::crashed, 0.25), 1.0);
+    progress.end();
+    EXPECT_EQ(out.str(), "\r\033[K[1/2] 1 passed, 0 failed, 0.5 s, about 0.5 s left"
+                         "\r\033[KFAIL: b: crashed (0.250 s)\n[2/2] 1 passed, 1 failed, 1.0 s"
+                         "\r\033[K");
+}
+
+TEST(Progress, VerboseShowsPassesOnATerminalToo)
+{
+    std::ostringstream out;
+    Progress progress(out, true, Verbosity::verbose, 1);
+    progress.finished(result("a", Verdict::passed, 0.5), 0.5);
+    progress.end();
+    EXPECT_EQ(out.str(), "\r\033[KPASS: a (0.500 s)\n[1/1] 1 passed, 0 failed, 0.5 s\r\033[K");
+}
+
+TEST(Progress, SummaryWithTheSlowest)
+{
+    std::vector<CaseResult> cases = {result("fast", Verdict::passed, 0.1), result("slow", Verdict::passed, 2.0),
+                                     result("bad", Verdict::wrong_output, 0.5),
+                                     result("worse", Verdict::crashed, 0.2)};
+    cases[1].report_us = 1500000;
+    EXPECT_EQ(summary(cases, 3.0, 2), "4 cases: 2 passed, 2 failed (1 crashed, 1 wrong-output), in 3.00 s\n"
+                                      "slowest:\n"
+                                      "     2.000 s  slow  (timer TOTAL 1.500000 s)\n"
+                                      "     0.500 s  bad\n");
+    EXPECT_EQ(summary({}, 0.0, 5), "0 cases: 0 passed, 0 failed, in 0.00 s\n");
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "results_json.hpp"
+#include "setup_error.hpp"
+
+using namespace vxcheck;
+
+namespace {
+
+RunResults sample()
+{
+    RunResults r;
+    r.vxcheck_version = "1.0.0";
+    r.target = "riscv64";
+    r.options = {8, 2.5, true, "^a", "2/3"};
+    r.versions = {"riscv64-linux-gnu-gcc 12", "qemu-riscv64 7.2", "1.0.0"};
+    r.started = "2026-12-21T16:00:00Z";
+    r.wall_s = 12.5;
+    CaseResult passed;
+    passed.name = "a/ok";
+    passed.status = 0;
+    passed.report_us = 1500000;
+    passed.wall_s = 0.012;
+    passed.cpu_s = 0.01;
+    passed.stdout_bytes = 18;
+    passed.stderr_bytes = 29;
+    CaseResult crashed;
+    crashed.name = "b/crash";
+    crashed.verdict = Verdict::crashed;
+    crashed.expected_status = 3;
+    crashed.signal = "SIGSEGV";
+    crashed.message = "killed by SIGSEGV";
+    r.cases = {passed, crashed};
+    return r;
+}
+
+TEST(ResultsJson, StableFieldNames)
+{
+    const auto j = nlohmann::json::parse(results_to_json(sample()));
+    EXPECT_EQ(j.at("vxcheck_version"), "1.0.0");
+    EXPECT_EQ(j.at("target"), "riscv64");
+    EXPECT_EQ(j.at("options"), nlohmann::json::parse(R"({"jobs": 8, "timeout_s": 2.5,
+        "status_in_output": true, "filter": "^a", "shard": "2/3"})"));
+    EXPECT_EQ(j.at("versions").at("emulator"), "qemu-riscv64 7.2");
+    EXPECT_EQ(j.at("started"), "2026-12-21T16:00:00Z");
+    EXPECT_EQ(j.at("wall_s"), 12.5);
+    EXPECT_EQ(j.at("cases").at(0), nlohmann::json::parse(R"({"name": "a/ok", "verdict": "passed",
+        "status": 0, "expected_status": 0, "signal": null, "report_us": 1500000, "wall_s": 0.012,
+        "cpu_s": 0.01, "stdout_bytes": 18, "stderr_bytes": 29, "message": ""})"));
+    EXPECT_TRUE(j.at("cases").at(1).at("status").is_null());
+    EXPECT_TRUE(j.at("cases").at(1).at("report_us").is_null());
+    EXPECT_EQ(j.at("cases").at(1).at("verdict"), "crashed");
+}
+
+TEST(ResultsJson, RoundTrip)
+{
+    const auto text = results_to_json(sample());
+    EXPECT_EQ(results_to_json(results_from_json(text, "x.json")), text);
+}
+
+TEST(ResultsJson, BytesThatAreNotUtf8AreReplaced)
+{
+    auto r = sample();
+    r.cases[1].message = "bad \xff byte";
+    const auto j = nlohmann::json::parse(results_to_json(r));
+    EXPECT_EQ(j.at("cases").at(1).at("message"), "bad \xef\xbf\xbd byte");
+}
+
+TEST(ResultsJson, EveryVerdictName)
+{
+    for (const char* name : {"passed", "wrong-output", "wrong-status", "timed-out", "crashed",
+                             "output-too-large", "build-failed", "no-expected"}) {
+        const auto verdict = parse_verdict(name);
+        ASSERT_TRUE(verdict) << name;
+        EXPECT_EQ(verdict_name(*verdict), name);
+    }
+    EXPECT_EQ(parse_verdict("failed"), std::nullopt);
+}
+
+TEST(ResultsJson, BadFilesAreSetupErrors)
+{
+    EXPECT_THROW(results_from_json("not json", "x.json"), SetupError);
+    EXPECT_THROW(results_from_json("{}", "x.json"), SetupError);
+    EXPECT_THROW(results_from_json(R"({"cases": [{"name": "a", "verdict": "odd"}]})", "x.json"), SetupError);
+    try {
+        results_from_json("{}", "x.json");
+    } catch (const SetupError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, 34), "x.json: expected vxcheck results, ");
+    }
+}
+
+} // namespace

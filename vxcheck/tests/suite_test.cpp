@@ -1,0 +1,495 @@
+// Real suites from the fixture folder, run by the vxcheck program on the
+// host and on riscv64 under qemu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "elf_machine.hpp"
+#include "results_json.hpp"
+#include "targets.hpp"
+#include "toolchain.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using namespace vxcheck;
+using namespace vxcheck::test;
+
+namespace {
+
+class SuiteTest : public ::testing::TestWithParam<TargetUnderTest> {
+protected:
+    void SetUp() override
+    {
+        if (auto reason = unavailable(GetParam()))
+            GTEST_SKIP() << *reason;
+    }
+
+    // vxcheck on the suite for this target, with results in JSON.
+    ProcessOutcome run(const fs::path& suite, std::vector<std::string> args,
+                       const std::string& json_name = "results.json")
+    {
+        args.insert(args.begin(), {"--target", GetParam().arch, "--vxlib", GetParam().build_tree,
+                                   suite.string(), "--json", (dir.path() / json_name).string()});
+        return run_vxcheck(args);
+    }
+
+    RunResults results(const std::string& json_name = "results.json")
+    {
+        return read_results_file(dir.path() / json_name);
+    }
+
+    TempDir dir;
+};
+
+struct Expected {
+    const char* name;
+    Verdict verdict;
+    std::optional<int> status;
+    std::optional<std::string> signal;
+    std::vector<std::string> message_parts;
+};
+
+TEST_P(SuiteTest, EachCaseGetsItsVerdict)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto outcome = run(suite, {});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+    const std::vector<Expected> table = {
+        // passing cases
+        {"sum", Verdict::passed, 0, {}, {}},
+        {"exit_status", Verdict::passed, 3, {}, {}},
+        {"nul", Verdict::passed, 0, {}, {}},
+        {"sub/timer", Verdict::passed, 0, {}, {}},
+        // programs that would hang a careless runner
+        {"holds_stdout", Verdict::passed, 0, {}, {}},
+        {"closes_streams", Verdict::passed, 0, {}, {}},
+        {"never_reads", Verdict::passed, 0, {}, {}},
+        // failures, with the difference shown
+        {"wrong_output", Verdict::wrong_output, 0, {}, {"line 3", "\"three\"", "\"three\\x20\\x20\""}},
+        {"missing_newline", Verdict::wrong_output, 0, {}, {"byte offset 3", "\"abc\" (no newline at end)"}},
+        {"crlf", Verdict::wrong_output, 0, {}, {"\"line\\r\""}},
+        {"nul_wrong", Verdict::wrong_output, 0, {}, {"\"a\\t\"", "\"a\\x00\""}},
+        {"long_line", Verdict::wrong_output, 0, {}, {"byte offset 3999", "xyx", "..."}},
+        {"wrong_status", Verdict::wrong_status, 1, {}, {"exit status 1, expected 0"}},
+        {"crash", Verdict::crashed, std::nullopt, "SIGSEGV", {"SIGSEGV"}},
+        {"build_error", Verdict::build_failed, std::nullopt, {}, {"undeclared_name"}},
+        {"no_expected", Verdict::no_expected, std::nullopt, {}, {"no_expected.out"}},
+    };
+    const auto cases = cases_by_name(results());
+    EXPECT_EQ(cases.size(), table.size());
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(cases.contains(row.name));
+        const auto& c = cases.at(row.name);
+        EXPECT_EQ(c.verdict, row.verdict) << c.message;
+        EXPECT_EQ(c.status, row.status);
+        EXPECT_EQ(c.signal, row.signal);
+        for (const auto& part : row.message_parts)
+            EXPECT_NE(c.message.find(part), std::string::npos) << c.message;
+        if (row.verdict == Verdict::passed) {
+            EXPECT_EQ(c.message, "");
+        }
+    }
+    // The timer report's total, parsed; a program that times nothing reports 0.
+    EXPECT_GT(cases.at("sub/timer").report_us.value_or(0), 0);
+    EXPECT_EQ(cases.at("sum").report_us, 0);
+    EXPECT_EQ(cases.at("long_line").stdout_bytes, 5001u);
+    EXPECT_EQ(cases.at("sum").stderr_bytes, std::string("TOTAL: 0H-0M-0S-0us\n").size());
+    // The failure is shown in the log too, not only in the results file.
+    EXPECT_NE(outcome.out.find("FAIL: wrong_output: wrong-output"), std::string::npos);
+    EXPECT_NE(outcome.out.find("PASS: sum"), std::string::npos);
+    EXPECT_NE(outcome.out.find("16 cases: 7 passed, 9 failed"), std::string::npos) << outcome.out;
+}
+
+TEST_P(SuiteTest, HangingProgramsAreStopped)
+{
+    const auto suite = copy_fixture("hangs", dir.path());
+    const auto outcome = run(suite, {"--timeout", "1", "--output-limit", "1M"});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+    const auto cases = cases_by_name(results());
+    EXPECT_EQ(cases.at("waits").verdict, Verdict::timed_out);
+    EXPECT_EQ(cases.at("waits").status, std::nullopt);
+    EXPECT_EQ(cases.at("endless_writer").verdict, Verdict::output_too_large);
+    EXPECT_EQ(cases.at("endless_writer").stdout_bytes, 1u << 20);
+}
+
+TEST_P(SuiteTest, HugeOutputIsComparedWhole)
+{
+    const auto suite = dir.path() / "huge";
+    write_file(suite / "huge.c", R"(#include <vxlib.h>
+int main(void)
+{
+    for (int i = 0; i < 300000; ++i)
+        putf("%d line of a large output\n", i);
+    return 0;
+}
+)");
+    std::string expected;
+    for (int i = 0; i < 300000; ++i)
+        expected += fmt::format("{} line of a large output\n", i);
+    write_file(suite / "huge.out", expected);
+    write_file(suite / "huge_wrong.c", read_file(suite / "huge.c"));
+    expected[expected.size() - 3] = 'X';
+    write_file(suite / "huge_wrong.out", expected);
+    run(suite, {});
+    const auto cases = cases_by_name(results());
+    EXPECT_EQ(cases.at("huge").verdict, Verdict::passed) << cases.at("huge").message;
+    EXPECT_EQ(cases.at("huge").stdout_bytes, expected.size());
+    EXPECT_EQ(cases.at("huge_wrong").verdict, Verdict::wrong_output);
+    EXPECT_NE(cases.at("huge_wrong").message.find("line 300000"), std::string::npos)
+        << cases.at("huge_wrong").message;
+}
+
+TEST_P(SuiteTest, StatusInOutput)
+{
+    const auto suite = copy_fixture("status_in_output", dir.path());
+    run(suite, {"--status-in-output"});
+    const auto cases = cases_by_name(results());
+    EXPECT_EQ(cases.at("no_final_newline").verdict, Verdict::passed) << cases.at("no_final_newline").message;
+    EXPECT_EQ(cases.at("no_final_newline").status, 3);
+    EXPECT_EQ(cases.at("silent").verdict, Verdict::passed) << cases.at("silent").message;
+    EXPECT_EQ(cases.at("with_newline").verdict, Verdict::passed) << cases.at("with_newline").message;
+    EXPECT_EQ(cases.at("wrong_status").verdict, Verdict::wrong_status);
+    EXPECT_EQ(cases.at("wrong_status").expected_status, 4);
+    EXPECT_EQ(cases.at("no_status_line").verdict, Verdict::no_expected);
+    EXPECT_TRUE(results().options.status_in_output);
+}
+
+TEST_P(SuiteTest, AssemblyCasesOfTheTarget)
+{
+    const auto folder = "asm/" + GetParam().arch;
+    if (!fs::exists(fs::path(VXCHECK_FIXTURES) / folder))
+        GTEST_SKIP() << "no assembly cases for " << GetParam().arch;
+    const auto suite = copy_fixture(folder, dir.path());
+    const auto outcome = run(suite, {});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+    const auto r = results();
+    EXPECT_EQ(r.cases.size(), 2u);
+    for (const auto& c : r.cases)
+        EXPECT_EQ(c.verdict, Verdict::passed) << c.name << ": " << c.message;
+}
+
+TEST_P(SuiteTest, AnInstalledPrefix)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto outcome = run_vxcheck({"--target", GetParam().arch, "--vxlib", GetParam().prefix,
+                                      suite.string(), "--filter", "^sum$"});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("1 cases: 1 passed"), std::string::npos) << outcome.out;
+}
+
+// A compile command of the user's that counts its runs in a file.
+std::vector<std::string> counting_compile(const TargetUnderTest& target, const fs::path& counter)
+{
+    const auto t = find_target(target.arch);
+    const std::string cc = t->arch == host_arch() ? "gcc" : t->gnu_type + "-gcc";
+    return {"--ext", "mc", "--compile",
+            fmt::format("sh {}/counting_cc.sh '{}' {} {{src}} {{out}} {{target}}", VXCHECK_FIXTURES,
+                        counter.string(), cc)};
+}
+
+std::size_t lines_in(const fs::path& file)
+{
+    const auto text = read_file(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
+{
+    const auto suite = copy_fixture("custom", dir.path());
+    const auto counter = dir.path() / "compiler runs";
+    const auto args = counting_compile(GetParam(), counter);
+    EXPECT_EQ(run(suite, args).exit_status, 1);
+    EXPECT_EQ(lines_in(counter), 3u); // every source once, the failing one too
+    EXPECT_EQ(read_file(counter).substr(0, GetParam().arch.size()), GetParam().arch);
+    const auto first = cases_by_name(results());
+    EXPECT_EQ(first.at("doubles").verdict, Verdict::passed) << first.at("doubles").message;
+    EXPECT_EQ(first.at("plain").verdict, Verdict::passed) << first.at("plain").message;
+    EXPECT_EQ(first.at("broken").verdict, Verdict::build_failed);
+
+    EXPECT_EQ(run(suite, args).exit_status, 1);
+    EXPECT_EQ(lines_in(counter), 3u);
+    const auto second = cases_by_name(results());
+    EXPECT_EQ(second.at("broken").message, first.at("broken").message);
+    EXPECT_EQ(second.at("doubles").verdict, Verdict::passed);
+
+    // A changed source is built again, and only it.
+    write_file(suite / "plain.mc", read_file(suite / "plain.mc") + "\n/* changed */\n");
+    run(suite, args);
+    EXPECT_EQ(lines_in(counter), 4u);
+}
+
+TEST_P(SuiteTest, CacheFolderOfTheUsersChoice)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto cache = dir.path() / "elsewhere";
+    run(suite, {"--cache", cache.string(), "--filter", "^sum$"});
+    EXPECT_EQ(results().cases.at(0).verdict, Verdict::passed);
+    EXPECT_FALSE(fs::exists(suite / ".vxcheck-cache"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
+}
+
+TEST_P(SuiteTest, ShardsSplitTheSuiteAndMergeJoinsThem)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    run(suite, {}, "whole.json");
+    std::vector<std::string> parts;
+    std::set<std::string> seen;
+    for (int k = 1; k <= 3; ++k) {
+        const auto name = fmt::format("part{}.json", k);
+        run(suite, {"--shard", fmt::format("{}/3", k)}, name);
+        const auto part = results(name);
+        EXPECT_EQ(part.options.shard, fmt::format("{}/3", k));
+        for (const auto& c : part.cases)
+            EXPECT_TRUE(seen.insert(c.name).second) << c.name << " is in two shards";
+        parts.push_back((dir.path() / name).string());
+    }
+    auto args = std::vector<std::string>{"merge"};
+    args.insert(args.end(), parts.begin(), parts.end());
+    args.insert(args.end(), {"-o", (dir.path() / "merged.json").string()});
+    const auto merge = run_vxcheck(args);
+    EXPECT_EQ(merge.exit_status, 1) << merge.err;
+    const auto whole = results("whole.json");
+    const auto merged = results("merged.json");
+    ASSERT_EQ(merged.cases.size(), whole.cases.size());
+    for (std::size_t i = 0; i < whole.cases.size(); ++i) {
+        EXPECT_EQ(merged.cases[i].name, whole.cases[i].name);
+        EXPECT_EQ(merged.cases[i].verdict, whole.cases[i].verdict);
+    }
+    EXPECT_EQ(merged.target, GetParam().arch);
+}
+
+TEST_P(SuiteTest, JsonAndJunitReadBack)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    run(suite, {"--junit", (dir.path() / "junit.xml").string(), "--filter", "^(sum|crash|crlf)$"});
+    const auto json = nlohmann::json::parse(read_file(dir.path() / "results.json"));
+    EXPECT_EQ(json.at("target"), GetParam().arch);
+    EXPECT_EQ(json.at("options").at("filter"), "^(sum|crash|crlf)$");
+    EXPECT_FALSE(json.at("versions").at("compiler").get<std::string>().empty());
+    EXPECT_EQ(json.at("versions").at("emulator").get<std::string>().empty(),
+              runs_natively(*find_target(GetParam().arch), host_arch()));
+    ASSERT_EQ(json.at("cases").size(), 3u);
+    const auto& crash = json.at("cases").at(0);
+    EXPECT_EQ(crash.at("name"), "crash");
+    EXPECT_EQ(crash.at("verdict"), "crashed");
+    EXPECT_TRUE(crash.at("status").is_null());
+    EXPECT_EQ(crash.at("signal"), "SIGSEGV");
+    EXPECT_TRUE(crash.at("report_us").is_null());
+    EXPECT_TRUE(crash.at("wall_s").is_number());
+    const auto& sum = json.at("cases").at(2);
+    EXPECT_EQ(sum.at("status"), 0);
+    EXPECT_EQ(sum.at("report_us"), 0);
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir.path() / "junit.xml").c_str()));
+    const auto testsuite = doc.child("testsuites").child("testsuite");
+    EXPECT_EQ(testsuite.attribute("tests").as_int(), 3);
+    EXPECT_EQ(testsuite.attribute("failures").as_int(), 2);
+    std::map<std::string, std::string> failure_types;
+    for (auto testcase : testsuite.children("testcase"))
+        failure_types[testcase.attribute("name").value()] =
+            testcase.child("failure").attribute("type").value();
+    EXPECT_EQ(failure_types, (std::map<std::string, std::string>{
+                                 {"crash", "crashed"}, {"crlf", "wrong-output"}, {"sum", ""}}));
+}
+
+TEST_P(SuiteTest, SelectionByFilterFailedAndMaxFailures)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    EXPECT_EQ(run(suite, {"--filter", "^sub/"}).exit_status, 0);
+    EXPECT_EQ(results().cases.size(), 1u);
+
+    run(suite, {}, "all.json");
+    const auto all = results("all.json");
+    const auto failed_before = std::count_if(all.cases.begin(), all.cases.end(),
+                                             [](const CaseResult& c) { return c.verdict != Verdict::passed; });
+    EXPECT_EQ(run(suite, {"--failed", (dir.path() / "all.json").string()}).exit_status, 1);
+    const auto rerun = results();
+    EXPECT_EQ(static_cast<long>(rerun.cases.size()), failed_before);
+    for (const auto& c : rerun.cases)
+        EXPECT_NE(c.verdict, Verdict::passed) << c.name;
+
+    const auto stopped = run(suite, {"--max-failures", "2", "-j", "1"});
+    EXPECT_EQ(stopped.exit_status, 1);
+    const auto partial = results();
+    EXPECT_EQ(std::count_if(partial.cases.begin(), partial.cases.end(),
+                            [](const CaseResult& c) { return c.verdict != Verdict::passed; }),
+              2);
+    EXPECT_LT(partial.cases.size(), 16u);
+    EXPECT_NE(stopped.out.find("stopped after 2 failures"), std::string::npos) << stopped.out;
+}
+
+TEST_P(SuiteTest, ProgressLinesAndQuiet)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto normal = run(suite, {"--filter", "^(sum|crash)$"});
+    EXPECT_NE(normal.out.find("PASS: sum"), std::string::npos) << normal.out;
+    EXPECT_NE(normal.out.find("FAIL: crash: crashed"), std::string::npos) << normal.out;
+    EXPECT_EQ(normal.out.find('\r'), std::string::npos);
+    const auto quiet = run(suite, {"--filter", "^(sum|crash)$", "-q"});
+    EXPECT_EQ(quiet.out.find("PASS: sum"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("FAIL: crash: crashed"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("2 cases: 1 passed, 1 failed"), std::string::npos) << quiet.out;
+}
+
+TEST_P(SuiteTest, DiffShowsTheWholeDifference)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    run(suite, {"--filter", "^wrong_output$", "--diff"});
+    const auto message = results().cases.at(0).message;
+    EXPECT_NE(message.find("--- expected\n+++ actual\n@@"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n-\"three\"\n+\"three\\x20\\x20\""), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTarget, SuiteTest, ::testing::ValuesIn(targets_under_test()),
+                         [](const auto& param_info) { return param_info.param.arch; });
+
+// Set-up errors: one line that names what to install, and status 2.
+TEST(SetupErrors, MissingPiecesNameTheirPackage)
+{
+    TempDir dir;
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    const std::vector<std::string> only_bin = {"PATH=" + bin.string()};
+    struct Row {
+        std::string arch;
+        std::vector<std::string> tools; // linked into the PATH
+        std::string expected;
+    };
+    const std::vector<Row> table = {
+        {"riscv64", {}, "no C compiler for riscv64: riscv64-linux-gnu-gcc is not installed (install gcc-riscv64-linux-gnu)"},
+        {"riscv64", {"riscv64-linux-gnu-gcc"}, "no emulator for riscv64: qemu-riscv64 is not installed (install qemu-user)"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.expected);
+        for (const auto& tool : row.tools)
+            if (auto path = find_in_path(tool); path && !fs::exists(bin / tool))
+                fs::create_symlink(*path, bin / tool);
+        const auto outcome = run_vxcheck({"--target", row.arch, suite.string()}, only_bin);
+        EXPECT_EQ(outcome.exit_status, 2);
+        EXPECT_EQ(outcome.err, "vxcheck: " + row.expected + "\n");
+    }
+}
+
+TEST(SetupErrors, UsageErrorsAreStatusTwo)
+{
+    TempDir dir;
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+        {{"--target", "vax", suite.string()}, "vxcheck: --target: expected one of "},
+        {{"--shard", "4/3", suite.string()}, "vxcheck: --shard: expected K/N with 1 <= K <= N, found \"4/3\""},
+        {{"--filter", "(", suite.string()}, "vxcheck: --filter: expected a regular expression"},
+        {{(dir.path() / "none").string()}, "vxcheck: expected a folder of cases"},
+        {{"--compile", "cc {src}", suite.string()}, "vxcheck: --compile and --ext go together"},
+        {{"--compile", "cc {source}", "--ext", "x", suite.string()}, "vxcheck: --compile: expected a command"},
+        {{"--failed", (dir.path() / "missing.json").string(), suite.string()}, "missing.json: cannot be read"},
+        {{"--vxlib", dir.path().string(), suite.string()}, "expected a build tree of vxlib or a prefix"},
+        {{"-j", "0", suite.string()}, "vxcheck: --jobs: expected a positive number, found \"0\""},
+        {{"--timeout", "1s", suite.string()}, "vxcheck: --timeout: expected a positive number, found \"1s\""},
+        {{}, "vxcheck: suite is required"},
+        {{"--bogus", suite.string()}, "vxcheck: The following argument was not expected: --bogus"},
+        {{"merge", "a.json"}, "vxcheck merge: --output is required"},
+        {{"merge", (dir.path() / "missing.json").string(), "-o", (dir.path() / "m.json").string()},
+         "missing.json: cannot be read"},
+    };
+    for (const auto& [args, message] : table) {
+        SCOPED_TRACE(message);
+        const auto outcome = run_vxcheck(args);
+        EXPECT_EQ(outcome.exit_status, 2);
+        EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+}
+
+TEST(SetupErrors, LibraryOfAnotherArchitectureIsRefused)
+{
+    if (!find_in_path("riscv64-linux-gnu-gcc") || !find_in_path("qemu-riscv64"))
+        GTEST_SKIP() << "no riscv64 compiler or emulator";
+    TempDir dir;
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto outcome = run_vxcheck({"--target", "riscv64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string()});
+    EXPECT_EQ(outcome.exit_status, 2);
+    const auto host_machine = machine_name(*machine_of_cpu(find_target(host_arch())->gnu_cpu));
+    EXPECT_EQ(outcome.err, fmt::format("vxcheck: {}/runtime/libvxlib.a is built for {}, not for riscv64\n",
+                                       VXCHECK_HOST_VXLIB, host_machine));
+}
+
+TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
+{
+    const auto t = find_target("riscv64");
+    if (fs::exists("/usr/lib/" + t->multiarch + "/pkgconfig/vxlib.pc"))
+        GTEST_SKIP() << "libvxlib-dev:riscv64 is installed";
+    if (!find_in_path(t->gnu_type + "-gcc") || !find_in_path(t->qemu))
+        GTEST_SKIP() << "no riscv64 compiler or emulator";
+    TempDir dir;
+    const auto suite = copy_fixture("verdicts", dir.path());
+    // A PKG_CONFIG_PATH of the caller's that finds the host's library is not used.
+    auto environment = full_environment();
+    environment.push_back("PKG_CONFIG_PATH=" + (fs::path(VXCHECK_HOST_PREFIX) / "lib" /
+                                                find_target(host_arch())->multiarch / "pkgconfig").string());
+    const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()}, environment);
+    EXPECT_EQ(outcome.exit_status, 2);
+    EXPECT_EQ(outcome.err, "vxcheck: no vxlib for riscv64 found by pkg-config in "
+                           "/usr/lib/riscv64-linux-gnu/pkgconfig: install libvxlib-dev:riscv64 "
+                           "(and pkg-config), or give --vxlib DIR\n");
+}
+
+} // namespace
+
+namespace {
+
+// An interrupted vxcheck kills the case it runs: the case tells the test
+// through a FIFO who it is and who started it, the test stops vxcheck, and
+// the FIFO then ends because the case's end closed it.
+TEST(Interrupt, RunningCasesAreKilled)
+{
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto suite = dir.path() / "suite";
+    write_file(suite / "stays.c", fmt::format(R"(#include <stdio.h>
+#include <unistd.h>
+int main(void)
+{{
+    FILE *f = fopen("{}", "w");
+    fprintf(f, "%d\n", (int)getppid());
+    fflush(f);
+    for (;;)
+        pause();
+}}
+)", fifo.string()));
+    write_file(suite / "stays.out", "");
+    std::optional<ProcessOutcome> outcome;
+    std::thread run([&] {
+        outcome = run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", suite.string()});
+    });
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char text[32] = {};
+    ASSERT_GT(::read(reader, text, sizeof text - 1), 0);
+    const pid_t vxcheck = std::atoi(text);
+    ASSERT_EQ(::kill(vxcheck, SIGTERM), 0);
+    // End of file once the case is gone; the limit only keeps a broken
+    // runner from hanging the test.
+    pollfd end{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, 60000), 1) << "the case outlived vxcheck";
+    EXPECT_EQ(::read(reader, text, sizeof text), 0);
+    ::close(reader);
+    run.join();
+    EXPECT_EQ(outcome->exit_status, 128 + SIGTERM);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "toolchain.hpp"
+
+#include <cstdlib>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "elf_machine.hpp"
+#include "file_text.hpp"
+#include "process_runner.hpp"
+#include "setup_error.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vxcheck {
+
+namespace {
+
+std::string first_line(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// The target's own driver, or for the host's architecture plain gcc.
+fs::path find_compiler(const Target& target)
+{
+    if (auto cc = find_in_path(target.gnu_type + "-gcc"))
+        return *cc;
+    if (target.arch == host_arch())
+        if (auto cc = find_in_path("gcc"))
+            return *cc;
+    throw SetupError(fmt::format("no C compiler for {}: {}-gcc is not installed (install gcc-{})",
+                                 target.arch, target.gnu_type, target.gnu_type));
+}
+
+std::vector<std::string> find_emulator(const Target& target)
+{
+    if (runs_natively(target, host_arch()))
+        return {};
+    const auto qemu = find_in_path(target.qemu);
+    if (!qemu)
+        throw SetupError(fmt::format("no emulator for {}: {} is not installed (install qemu-user)",
+                                     target.arch, target.qemu));
+    return {qemu->string(), "-L", "/usr/" + target.multiarch};
+}
+
+// A library of another architecture would fail every case's link; it is
+// refused once instead.
+void check_archive_machine(const fs::path& archive, const Target& target)
+{
+    const auto found = archive_machine(read_file(archive));
+    const auto expected = machine_of_cpu(target.gnu_cpu);
+    if (found && expected && *found != *expected)
+        throw SetupError(fmt::format("{} is built for {}, not for {}", archive.string(),
+                                     machine_name(*found), target.arch));
+}
+
+std::string version_text(const std::string& program)
+{
+    return command_output({program, "--version"}, reduced_environment()).value_or("");
+}
+
+} // namespace
+
+std::optional<fs::path> find_in_path(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0 ? std::optional<fs::path>(name) : std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const auto candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vxlib_dir)
+{
+    Toolchain toolchain;
+    toolchain.target = target;
+    toolchain.compiler = find_compiler(target).string();
+    toolchain.emulator = find_emulator(target);
+    toolchain.vxlib = vxlib_dir ? locate_vxlib_in(*vxlib_dir, target) : locate_installed_vxlib(target);
+    check_archive_machine(toolchain.vxlib.archive, target);
+    const auto compiler_version = version_text(toolchain.compiler);
+    toolchain.compiler_identity = toolchain.compiler + "\n" + compiler_version;
+    toolchain.versions.compiler = first_line(compiler_version);
+    if (!toolchain.emulator.empty())
+        toolchain.versions.emulator = first_line(version_text(toolchain.emulator.front()));
+    toolchain.versions.vxlib = toolchain.vxlib.version;
+    return toolchain;
+}
+
+} // namespace vxcheck

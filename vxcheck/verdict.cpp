@@ -1,0 +1,77 @@
+#include "verdict.hpp"
+
+#include <fmt/format.h>
+
+#include "compare_output.hpp"
+#include "timer_report.hpp"
+
+namespace vxcheck {
+
+namespace {
+
+void record_process(CaseResult& result, const ProcessOutcome& outcome)
+{
+    result.status = outcome.exit_status;
+    if (outcome.signal)
+        result.signal = signal_name(*outcome.signal);
+    result.report_us = total_microseconds(outcome.err);
+    result.wall_s = outcome.wall_s;
+    result.cpu_s = outcome.cpu_s;
+    result.stdout_bytes = outcome.out.size();
+    result.stderr_bytes = outcome.err.size();
+}
+
+void judge_output(CaseResult& result, const Expectation& expected, const ProcessOutcome& outcome,
+                  const JudgeOptions& options)
+{
+    const std::string actual =
+        options.status_in_output ? with_final_newline(outcome.out) : outcome.out;
+    const bool status_matches = outcome.exit_status == expected.status;
+    if (actual != expected.output) {
+        result.verdict = Verdict::wrong_output;
+        result.message = describe_difference(expected.output, actual);
+        if (!status_matches)
+            result.message += fmt::format("\n  and exit status {}, expected {}",
+                                          *outcome.exit_status, expected.status);
+        if (options.full_diff) {
+            result.message += '\n';
+            result.message += unified_diff(expected.output, actual);
+        }
+    } else if (!status_matches) {
+        result.verdict = Verdict::wrong_status;
+        result.message =
+            fmt::format("exit status {}, expected {}", *outcome.exit_status, expected.status);
+    }
+}
+
+} // namespace
+
+CaseResult judge(const std::string& name, const Expectation& expected,
+                 const ProcessOutcome& outcome, const JudgeOptions& options)
+{
+    CaseResult result;
+    result.name = name;
+    result.expected_status = expected.status;
+    record_process(result, outcome);
+    if (!outcome.spawn_error.empty()) {
+        result.verdict = Verdict::crashed;
+        result.message = outcome.spawn_error;
+    } else if (outcome.output_too_large) {
+        result.verdict = Verdict::output_too_large;
+        result.message = fmt::format("more than {} bytes on standard output or error; "
+                                     "its process group was killed",
+                                     options.output_limit);
+    } else if (outcome.timed_out) {
+        result.verdict = Verdict::timed_out;
+        result.message =
+            fmt::format("no end within {} s; its process group was killed", options.timeout_s);
+    } else if (outcome.signal) {
+        result.verdict = Verdict::crashed;
+        result.message = "killed by " + *result.signal;
+    } else {
+        judge_output(result, expected, outcome, options);
+    }
+    return result;
+}
+
+} // namespace vxcheck
