@@ -112,9 +112,18 @@ void Progress::finished(const CaseResult& result, double elapsed_s)
     out_.flush();
 }
 
+void Progress::tick(double elapsed_s)
+{
+    if (!terminal_ || verbosity_ == Verbosity::quiet)
+        return;
+    tally_.elapsed_s = elapsed_s;
+    out_ << clear_line << progress_line(tally_);
+    out_.flush();
+}
+
 void Progress::end()
 {
-    if (terminal_ && verbosity_ != Verbosity::quiet && tally_.done > 0)
+    if (terminal_ && verbosity_ != Verbosity::quiet)
         out_ << clear_line;
     out_.flush();
 }

@@ -40,6 +40,7 @@ class Progress {
 public:
     Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total);
     void finished(const CaseResult& result, double elapsed_s);
+    void tick(double elapsed_s); // the line again with the time gone on
     void end(); // clears the progress line
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -136,27 +137,40 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failures{0};
     std::mutex report_lock;
+    std::condition_variable worker_ended;
     Progress progress(out, options.terminal, options.verbosity, cases.size());
     const auto start = Clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const unsigned jobs = std::max(1u, options.jobs);
+    unsigned running = jobs;
     auto work = [&] {
         for (;;) {
             if (options.max_failures && failures.load() >= *options.max_failures)
-                return;
+                break;
             const std::size_t i = next.fetch_add(1);
             if (i >= cases.size())
-                return;
+                break;
             auto result = run_case_safely(cases[i], cache, toolchain, options);
             if (result.verdict != Verdict::passed)
                 failures.fetch_add(1);
             const std::lock_guard lock(report_lock);
-            progress.finished(result, std::chrono::duration<double>(Clock::now() - start).count());
+            progress.finished(result, elapsed());
             results[i] = std::move(result);
         }
+        const std::lock_guard lock(report_lock);
+        --running;
+        worker_ended.notify_one();
     };
     {
         std::vector<std::jthread> workers;
-        for (unsigned j = 0; j < std::max(1u, options.jobs); ++j)
+        for (unsigned j = 0; j < jobs; ++j)
             workers.emplace_back(work);
+        // The progress line's clock goes on while long cases run.
+        std::unique_lock lock(report_lock);
+        while (running > 0) {
+            worker_ended.wait_for(lock, std::chrono::milliseconds(500));
+            progress.tick(elapsed());
+        }
     }
     progress.end();
     outcome.results.wall_s = std::chrono::duration<double>(Clock::now() - start).count();

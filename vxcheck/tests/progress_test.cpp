@@ -65,6 +65,22 @@ TEST(Progress, TerminalLineRewrittenInPlace)
                          "\r\033[K");
 }
 
+TEST(Progress, TimeGoesOnWhileCasesRun)
+{
+    std::ostringstream terminal;
+    Progress live(terminal, true, Verbosity::normal, 3);
+    live.tick(0.5);
+    live.finished(result("a", Verdict::passed, 1.0), 1.0);
+    live.tick(4.0);
+    EXPECT_EQ(terminal.str(), "\r\033[K[0/3] 0 passed, 0 failed, 0.5 s"
+                              "\r\033[K[1/3] 1 passed, 0 failed, 1.0 s, about 2.0 s left"
+                              "\r\033[K[1/3] 1 passed, 0 failed, 4.0 s, about 8.0 s left");
+    std::ostringstream pipe;
+    Progress logged(pipe, false, Verbosity::normal, 3);
+    logged.tick(0.5);
+    EXPECT_EQ(pipe.str(), "");
+}
+
 TEST(Progress, VerboseShowsPassesOnATerminalToo)
 {
     std::ostringstream out;

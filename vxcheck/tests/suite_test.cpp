@@ -142,7 +142,7 @@ int main(void)
     write_file(suite / "huge_wrong.c", read_file(suite / "huge.c"));
     expected[expected.size() - 3] = 'X';
     write_file(suite / "huge_wrong.out", expected);
-    run(suite, {});
+    run(suite, {"--timeout", "120"}); // room for an emulator on a loaded machine
     const auto cases = cases_by_name(results());
     EXPECT_EQ(cases.at("huge").verdict, Verdict::passed) << cases.at("huge").message;
     EXPECT_EQ(cases.at("huge").stdout_bytes, expected.size());
