@@ -21,7 +21,7 @@ std::string_view host_arch()
 
 bool runs_natively(const Target& target, std::string_view host)
 {
-    return target.arch == host || (host == "amd64" && target.arch == "i386");
+    return target.arch == host || target.qemu == native_column;
 }
 
 std::string target_names()

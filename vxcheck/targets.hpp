@@ -14,9 +14,12 @@ struct Target {
     std::string multiarch; // e.g. riscv64-linux-gnu: lib/<multiarch>, /usr/<multiarch>
     std::string gnu_type;  // the compilers' prefix
     std::string gnu_cpu;
-    std::string qemu;      // the user-mode emulator's program name
+    std::string qemu;      // the user-mode emulator's program name, or native_column
     std::vector<std::string> flags; // compiler flags every program of the target needs
 };
+
+// The emulator column of a target that the host's kernel runs itself.
+inline constexpr std::string_view native_column = "native";
 
 // The build's table of the list of targets.
 const std::vector<Target>& known_targets();
@@ -26,7 +29,7 @@ std::optional<Target> find_target(std::string_view arch);
 // The architecture vxcheck itself was built for.
 std::string_view host_arch();
 
-// The host runs its own architecture, and amd64 also runs i386.
+// The host runs its own architecture, and those whose line says "native".
 bool runs_natively(const Target& target, std::string_view host);
 
 // "amd64, arm64, ...": the keys, for a message.

@@ -34,15 +34,37 @@ fs::path find_compiler(const Target& target)
                                  target.arch, target.gnu_type, target.gnu_type));
 }
 
+// Debian's cross packages put a target's own C library, and its dynamic
+// loader, under /usr/<GNU type>.
+fs::path cross_root(const Target& target)
+{
+    return "/usr/" + target.gnu_type;
+}
+
+// A target that the host's kernel runs is started by its own dynamic loader
+// with its own libraries, so that its C library need not be installed as
+// the host's; without them the host's loader for it is used.
+std::vector<std::string> find_target_loader(const Target& target)
+{
+    const auto lib = cross_root(target) / "lib";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(lib, error))
+        if (entry.path().filename().string().starts_with("ld-linux"))
+            return {entry.path().string(), "--library-path", lib.string()};
+    return {};
+}
+
 std::vector<std::string> find_emulator(const Target& target)
 {
-    if (runs_natively(target, host_arch()))
+    if (target.arch == host_arch())
         return {};
+    if (runs_natively(target, host_arch()))
+        return find_target_loader(target);
     const auto qemu = find_in_path(target.qemu);
     if (!qemu)
         throw SetupError(fmt::format("no emulator for {}: {} is not installed (install qemu-user)",
                                      target.arch, target.qemu));
-    return {qemu->string(), "-L", "/usr/" + target.multiarch};
+    return {qemu->string(), "-L", cross_root(target).string()};
 }
 
 // A library of another architecture would fail every case's link; it is

@@ -279,7 +279,7 @@ TEST_P(SuiteTest, JsonAndJunitReadBack)
     EXPECT_EQ(json.at("options").at("filter"), "^(sum|crash|crlf)$");
     EXPECT_FALSE(json.at("versions").at("compiler").get<std::string>().empty());
     EXPECT_EQ(json.at("versions").at("emulator").get<std::string>().empty(),
-              runs_natively(*find_target(GetParam().arch), host_arch()));
+              GetParam().arch == host_arch());
     ASSERT_EQ(json.at("cases").size(), 3u);
     const auto& crash = json.at("cases").at(0);
     EXPECT_EQ(crash.at("name"), "crash");

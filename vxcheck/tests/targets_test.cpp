@@ -20,7 +20,7 @@ TEST(Targets, DerivedFromTheListOfTargets)
         {"arm64", "aarch64-linux-gnu", "aarch64-linux-gnu", "qemu-aarch64", {}},
         {"armhf", "arm-linux-gnueabihf", "arm-linux-gnueabihf", "qemu-arm", {}},
         {"ppc64el", "powerpc64le-linux-gnu", "powerpc64le-linux-gnu", "qemu-ppc64le", {}},
-        {"i386", "i386-linux-gnu", "i686-linux-gnu", "qemu-i386", {"-msse2", "-mfpmath=sse"}},
+        {"i386", "i386-linux-gnu", "i686-linux-gnu", "native", {"-msse2", "-mfpmath=sse"}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.arch);
