@@ -7,7 +7,8 @@
 # and the target's assembly example, where it has one, as the package
 # installs them, are built for each target against the installed files and
 # run as its build runs programs, with their expected output and exit
-# status, and no text relocations.
+# status, and no text relocations; the host's packaged vxcheck runs its
+# assembly cases for each target against the installed library.
 # Each BUILDDIR is a package build's folder: its vxlib-facts.sh names its
 # target, compiler, emulator and package files.
 # Needs dpkg, lintian, each target's cross gcc and qemu-user.
@@ -50,7 +51,7 @@ synopsis_of() {  # synopsis_of DEB
   case $(dpkg-deb -f "$1" Package) in
     libvxlib-dev) echo "text I/O primitives and interval timers for byte-exact test programs" ;;
     vxlib-tools)
-      if dpkg-deb -c "$1" | grep -q ' \./usr/bin/vxcheck$'; then
+      if dpkg-deb -c "$1" | grep ' \./usr/bin/vxcheck$' >/dev/null; then
         echo "vxcheck, floatcalc and condcalc, programs of vxlib"
       else
         echo "floatcalc and condcalc, programs built on vxlib"
@@ -171,3 +172,18 @@ check_examples() {  # check_examples  (facts in scope)
 }
 
 for dir in "${folders[@]}"; do with_facts "$dir" check_examples; done
+
+# The host's packaged vxcheck, as a user has it, runs the assembly cases it
+# has for a target against that target's installed library.
+tools=$work/tools
+for deb in "${debs[@]}"; do
+  [[ $(basename "$deb") != vxlib-tools_*_"$host".deb ]] || dpkg-deb -x "$deb" "$tools"
+done
+check_vxcheck() {  # check_vxcheck  (facts in scope)
+  local cases=$source_dir/vxcheck/tests/fixtures/asm/$VXLIB_ARCH
+  [ -d "$cases" ] && [ -x "$tools/usr/bin/vxcheck" ] || return 0
+  "$tools/usr/bin/vxcheck" --target "$VXLIB_ARCH" --vxlib "$root/usr" \
+    --cache "$work/vxcheck-cache" -q "$cases" || fail "vxcheck on the assembly cases of $VXLIB_ARCH"
+  echo "$VXLIB_ARCH: the packaged vxcheck passes its assembly cases against the installed library"
+}
+for dir in "${folders[@]}"; do with_facts "$dir" check_vxcheck; done
