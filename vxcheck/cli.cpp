@@ -158,7 +158,8 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
     if (!target)
         throw SetupError(fmt::format("--target: expected one of {}, found \"{}\"", target_names(), a.target));
     const auto options = suite_options(a, terminal);
-    const auto toolchain = find_toolchain(*target, a.vxlib ? std::optional<fs::path>(*a.vxlib) : std::nullopt);
+    const auto toolchain = find_toolchain(*target, a.vxlib ? std::optional<fs::path>(*a.vxlib) : std::nullopt,
+                                          cache_folder(options, target->arch));
     disable_core_dumps();
     stop_cases_on_interrupt();
     const auto outcome = run_suite(options, toolchain, out);

@@ -118,6 +118,11 @@ LoadedExpectation load_expectation(const Case& c, bool status_in_output)
     return {std::move(expectation), ""};
 }
 
+fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
+{
+    return options.cache_dir.empty() ? options.suite / ".vxcheck-cache" / arch : options.cache_dir;
+}
+
 SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out)
 {
     std::vector<Case> cases;
@@ -127,10 +132,8 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
         throw SetupError(fmt::format("cannot read the suite {}: {}", options.suite.string(),
                                      e.code().message()));
     }
-    const auto cache_dir = options.cache_dir.empty()
-                               ? options.suite / ".vxcheck-cache" / toolchain.target.arch
-                               : options.cache_dir;
-    const BuildCache cache(toolchain, cache_dir, options.compile_command);
+    const BuildCache cache(toolchain, cache_folder(options, toolchain.target.arch),
+                           options.compile_command);
 
     SuiteOutcome outcome{describe_run(options, toolchain), 0};
     std::vector<std::optional<CaseResult>> results(cases.size());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "discovery.hpp"
@@ -40,6 +41,9 @@ struct SuiteOutcome {
     RunResults results;
     std::size_t not_run = 0; // cases left out after --max-failures was reached
 };
+
+// The build cache of the run's target.
+std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view arch);
 
 // Throws SetupError when the suite cannot be read or the cache made.
 SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out);

@@ -1,13 +1,16 @@
 #include "toolchain.hpp"
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "elf_machine.hpp"
 #include "file_text.hpp"
+#include "hash.hpp"
 #include "process_runner.hpp"
 #include "setup_error.hpp"
 
@@ -83,6 +86,37 @@ std::string version_text(const std::string& program)
     return command_output({program, "--version"}, reduced_environment()).value_or("");
 }
 
+// Asking the driver for its version starts it, and a run with nothing
+// changed starts no compiler: the answer is kept in the build cache, keyed
+// by the identity of the file that the driver's path leads to.
+std::string compiler_version_text(const std::string& compiler, const fs::path& cache_dir)
+{
+    std::error_code error;
+    const auto file = fs::canonical(compiler, error);
+    struct stat status {};
+    if (error || ::stat(file.c_str(), &status) != 0)
+        return version_text(compiler);
+    const auto key = ContentHash()
+                         .add(file.string())
+                         .add(std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino))
+                         .add(std::to_string(status.st_size))
+                         .add(std::to_string(status.st_mtim.tv_sec) + "." +
+                              std::to_string(status.st_mtim.tv_nsec))
+                         .hex();
+    const auto entry = cache_dir / "compilers" / key;
+    if (fs::exists(entry))
+        return read_file(entry);
+    const auto text = version_text(compiler);
+    fs::create_directories(entry.parent_path(), error);
+    // Written whole beside the entry, then renamed, so that a run reading
+    // it at the same time never sees a part.
+    const auto partial = entry.string() + "." + std::to_string(::getpid());
+    if (!error && (std::ofstream(partial, std::ios::binary) << text))
+        fs::rename(partial, entry, error);
+    fs::remove(partial, error);
+    return text;
+}
+
 } // namespace
 
 std::optional<fs::path> find_in_path(const std::string& name)
@@ -99,7 +133,8 @@ std::optional<fs::path> find_in_path(const std::string& name)
     return std::nullopt;
 }
 
-Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vxlib_dir)
+Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vxlib_dir,
+                         const std::optional<fs::path>& cache_dir)
 {
     Toolchain toolchain;
     toolchain.target = target;
@@ -107,7 +142,8 @@ Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vx
     toolchain.emulator = find_emulator(target);
     toolchain.vxlib = vxlib_dir ? locate_vxlib_in(*vxlib_dir, target) : locate_installed_vxlib(target);
     check_archive_machine(toolchain.vxlib.archive, target);
-    const auto compiler_version = version_text(toolchain.compiler);
+    const auto compiler_version = cache_dir ? compiler_version_text(toolchain.compiler, *cache_dir)
+                                            : version_text(toolchain.compiler);
     toolchain.compiler_identity = toolchain.compiler + "\n" + compiler_version;
     toolchain.versions.compiler = first_line(compiler_version);
     if (!toolchain.emulator.empty())

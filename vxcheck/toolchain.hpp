@@ -25,8 +25,10 @@ struct Toolchain {
 
 // Throws SetupError, naming the Debian package, when the compiler, the
 // emulator or the library is missing.  Without `vxlib_dir` the installed
-// library is used.
-Toolchain find_toolchain(const Target& target, const std::optional<std::filesystem::path>& vxlib_dir);
+// library is used.  With `cache_dir` the compiler's version is asked once
+// for each compiler file and kept there.
+Toolchain find_toolchain(const Target& target, const std::optional<std::filesystem::path>& vxlib_dir,
+                         const std::optional<std::filesystem::path>& cache_dir = std::nullopt);
 
 // The program's path through PATH, or none.
 std::optional<std::filesystem::path> find_in_path(const std::string& name);

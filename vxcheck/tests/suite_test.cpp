@@ -230,6 +230,32 @@ TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
     EXPECT_EQ(lines_in(counter), 4u);
 }
 
+// The C driver is not started either, not even to ask for its version: a
+// driver of the same name earlier in PATH counts its runs.
+TEST_P(SuiteTest, ASecondRunStartsNoCDriver)
+{
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto t = find_target(GetParam().arch);
+    const auto bin = dir.path() / "bin";
+    const auto counter = dir.path() / "driver runs";
+    fs::create_directories(bin);
+    const auto driver = bin / (t->gnu_type + "-gcc");
+    write_file(driver, fmt::format("#!/bin/sh\necho \"$*\" >> '{}'\nexec /usr/bin/{}-gcc \"$@\"\n",
+                                   counter.string(), t->gnu_type));
+    fs::permissions(driver, fs::perms::owner_all);
+    auto environment = full_environment();
+    for (auto& variable : environment)
+        if (variable.starts_with("PATH="))
+            variable = "PATH=" + bin.string() + ":" + variable.substr(5);
+    const std::vector<std::string> args = {"--target", GetParam().arch, "--vxlib", GetParam().build_tree,
+                                           suite.string(), "--filter", "^sum$"};
+    EXPECT_EQ(run_vxcheck(args, environment).exit_status, 0);
+    const auto first = lines_in(counter);
+    EXPECT_GE(first, 2u); // its version, and the build
+    EXPECT_EQ(run_vxcheck(args, environment).exit_status, 0);
+    EXPECT_EQ(lines_in(counter), first);
+}
+
 TEST_P(SuiteTest, CacheFolderOfTheUsersChoice)
 {
     const auto suite = copy_fixture("verdicts", dir.path());
