@@ -263,7 +263,9 @@ TEST_P(SuiteTest, CacheFolderOfTheUsersChoice)
     run(suite, {"--cache", cache.string(), "--filter", "^sum$"});
     EXPECT_EQ(results().cases.at(0).verdict, Verdict::passed);
     EXPECT_FALSE(fs::exists(suite / ".vxcheck-cache"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
+    // The one case's build, and the compiler's version.
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_directory(cache / "compilers"));
 }
 
 TEST_P(SuiteTest, ShardsSplitTheSuiteAndMergeJoinsThem)
