@@ -1,7 +1,13 @@
 option(VXLIB_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES C)
 option(VXLIB_STATIC_PROGRAMS "Link the programs fully statically (sanitizer builds cannot)" ON)
+# Dynamically linked programs are position-independent, which not every
+# target's compiler makes by default (alpha, hppa); every object of them
+# must be compiled so.
+if(NOT VXLIB_STATIC_PROGRAMS)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES C)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
 
 # Options for every target of this project.  Contraction is turned off on
 # the target itself so that no multiply-add is ever fused, whatever flags a
@@ -37,11 +43,9 @@ function(vxlib_program target)
   if(VXLIB_STATIC_PROGRAMS)
     target_link_options(${target} PRIVATE -static)
   else()
-    # Read-only relocations after start-up and a position-independent
-    # program, which not every target's compiler makes by default (MIPS,
-    # alpha, hppa).
+    # Read-only relocations after start-up, which not every target's linker
+    # makes by default (MIPS).
     target_link_options(${target} PRIVATE -Wl,-z,relro)
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   if(VXLIB_INSTALL)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)

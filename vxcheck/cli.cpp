@@ -163,6 +163,7 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
     disable_core_dumps();
     stop_cases_on_interrupt();
     const auto outcome = run_suite(options, toolchain, out);
+    end_if_interrupted();
     const auto& results = outcome.results;
     out << summary(results.cases, results.wall_s, 5);
     if (outcome.not_run > 0)

@@ -11,6 +11,10 @@ namespace vxcheck {
 // groups and ends vxcheck with status 128 + the signal's number.
 void stop_cases_on_interrupt();
 
+// Ends vxcheck as that thread would when a signal was taken: the run whose
+// cases it killed has then finished early, and its results are not written.
+void end_if_interrupted();
+
 } // namespace vxcheck
 
 #endif
