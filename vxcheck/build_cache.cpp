@@ -13,8 +13,6 @@
 #include "process_runner.hpp"
 #include "setup_error.hpp"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace vxcheck {
@@ -34,15 +32,6 @@ std::string join(const std::vector<std::string>& words)
     for (const auto& w : words)
         text += w + '\0';
     return text;
-}
-
-// The user's compiler sees the user's environment, as it would from a shell.
-std::vector<std::string> full_environment()
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
-    return env;
 }
 
 // Runs one step of a build; an empty string means it succeeded.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -152,6 +153,12 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     return o;
 }
 
+bool every_case_passed(const RunResults& results)
+{
+    return std::all_of(results.cases.begin(), results.cases.end(),
+                       [](const CaseResult& c) { return c.verdict == Verdict::passed; });
+}
+
 int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal)
 {
     const auto target = find_target(a.target);
@@ -172,10 +179,7 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
         write_results_file(*a.json, results_to_json(results));
     if (a.junit)
         write_results_file(*a.junit, results_to_junit(results));
-    const bool all_passed = outcome.not_run == 0 &&
-                            std::all_of(results.cases.begin(), results.cases.end(),
-                                        [](const CaseResult& c) { return c.verdict == Verdict::passed; });
-    return all_passed ? 0 : 1;
+    return outcome.not_run == 0 && every_case_passed(results) ? 0 : 1;
 }
 
 // A usage error in one line, with status 2; --help and --version are
@@ -189,6 +193,32 @@ int usage_error(CLI::App& app, const CLI::ParseError& e, std::ostream& out, std:
     return code == 0 ? 0 : status_usage;
 }
 
+// Reads the words into the app's options; on a usage error, --help or
+// --version, the status to end with.
+std::optional<int> parse_arguments(CLI::App& app, const std::vector<std::string>& args,
+                                   std::ostream& out, std::ostream& err)
+{
+    try {
+        auto words = reversed(args);
+        app.parse(words);
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        return usage_error(app, e, out, err);
+    }
+}
+
+// A set-up error ends the command in one line, with status 2.
+template <class Command>
+int ending_setup_errors(std::ostream& err, Command command)
+{
+    try {
+        return command();
+    } catch (const SetupError& e) {
+        err << "vxcheck: " << e.what() << "\n";
+        return status_usage;
+    }
+}
+
 } // namespace
 
 int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal)
@@ -196,18 +226,9 @@ int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::App app("Runs a suite of test programs on a target and checks their output", "vxcheck");
     RunArguments a;
     add_run_options(app, a);
-    try {
-        auto words = reversed(args);
-        app.parse(words);
-    } catch (const CLI::ParseError& e) {
-        return usage_error(app, e, out, err);
-    }
-    try {
-        return run_suite_and_report(a, out, terminal);
-    } catch (const SetupError& e) {
-        err << "vxcheck: " << e.what() << "\n";
-        return status_usage;
-    }
+    if (const auto status = parse_arguments(app, args, out, err))
+        return *status;
+    return ending_setup_errors(err, [&] { return run_suite_and_report(a, out, terminal); });
 }
 
 int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -217,25 +238,16 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::string output;
     app.add_option("results", inputs, "The shards' results files")->required();
     app.add_option("-o,--output", output, "The joined results file")->required();
-    try {
-        auto words = reversed(args);
-        app.parse(words);
-    } catch (const CLI::ParseError& e) {
-        return usage_error(app, e, out, err);
-    }
-    try {
+    if (const auto status = parse_arguments(app, args, out, err))
+        return *status;
+    return ending_setup_errors(err, [&] {
         std::vector<RunResults> parts;
         for (const auto& input : inputs)
             parts.push_back(read_results_file(input));
         const auto merged = merge_results(parts);
         write_results_file(output, results_to_json(merged));
-        const bool all_passed = std::all_of(merged.cases.begin(), merged.cases.end(),
-                                            [](const CaseResult& c) { return c.verdict == Verdict::passed; });
-        return all_passed ? 0 : 1;
-    } catch (const SetupError& e) {
-        err << "vxcheck: " << e.what() << "\n";
-        return status_usage;
-    }
+        return every_case_passed(merged) ? 0 : 1;
+    });
 }
 
 } // namespace vxcheck

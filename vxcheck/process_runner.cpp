@@ -180,6 +180,14 @@ std::vector<std::string> reduced_environment()
     return {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LC_ALL=C"};
 }
 
+std::vector<std::string> full_environment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    return env;
+}
+
 void kill_running_groups()
 {
     const std::lock_guard lock(groups_lock);

@@ -48,6 +48,10 @@ void kill_running_groups();
 // The environment a case gets: a PATH and the C locale.
 std::vector<std::string> reduced_environment();
 
+// vxcheck's own environment, whole: what a user's compile command sees, as
+// it would from a shell.
+std::vector<std::string> full_environment();
+
 // Core dumps of the programs vxcheck starts (and of vxcheck) are turned off.
 void disable_core_dumps();
 

@@ -8,8 +8,6 @@
 #include "targets.hpp"
 #include "toolchain.hpp"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace vxcheck::test {
@@ -48,14 +46,6 @@ fs::path copy_fixture(const std::string& name, const fs::path& dir)
     const auto copy = dir / fs::path(name).filename();
     fs::copy(fs::path(VXCHECK_FIXTURES) / name, copy, fs::copy_options::recursive);
     return copy;
-}
-
-std::vector<std::string> full_environment()
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
-    return env;
 }
 
 ProcessOutcome run_vxcheck(const std::vector<std::string>& args,

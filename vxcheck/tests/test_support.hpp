@@ -40,8 +40,6 @@ std::filesystem::path copy_fixture(const std::string& name, const std::filesyste
 ProcessOutcome run_vxcheck(const std::vector<std::string>& args,
                            std::optional<std::vector<std::string>> environment = std::nullopt);
 
-std::vector<std::string> full_environment();
-
 std::map<std::string, CaseResult> cases_by_name(const RunResults& results);
 
 // A target the suites run on: its vxlib build tree and an installed prefix.
