@@ -12,17 +12,7 @@ set(VXLIB_ARCH "${VXLIB_ARCH}" CACHE STRING "Debian architecture of the target")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VXLIB_ARCH)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../vxlib_targets.cmake)
-vxlib_target_line("${VXLIB_ARCH}" vxlib_qemu vxlib_flags)
-
-function(vxlib_dpkg_architecture variable query)
-  execute_process(COMMAND dpkg-architecture -a ${VXLIB_ARCH} -q ${query}
-    OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-    COMMAND_ERROR_IS_FATAL ANY)
-  set(${variable} ${value} PARENT_SCOPE)
-endfunction()
-vxlib_dpkg_architecture(vxlib_gnu_type DEB_HOST_GNU_TYPE)
-vxlib_dpkg_architecture(vxlib_multiarch DEB_HOST_MULTIARCH)
-vxlib_dpkg_architecture(vxlib_gnu_cpu DEB_HOST_GNU_CPU)
+vxlib_target_facts("${VXLIB_ARCH}")
 execute_process(COMMAND dpkg --print-architecture
   OUTPUT_VARIABLE vxlib_host_arch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
@@ -50,9 +40,6 @@ if(NOT VXLIB_ARCH STREQUAL vxlib_host_arch)
     file(GLOB vxlib_loader /usr/${vxlib_gnu_type}/lib/ld-linux*.so.*)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${vxlib_loader} --library-path /usr/${vxlib_gnu_type}/lib)
   else()
-    if(vxlib_qemu STREQUAL "-")
-      set(vxlib_qemu qemu-${vxlib_gnu_cpu})
-    endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/${vxlib_qemu} -L /usr/${vxlib_gnu_type})
   endif()
   # The C library's Debian package, which the packaged programs depend on
