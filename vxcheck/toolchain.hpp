@@ -17,7 +17,7 @@ namespace vxcheck {
 struct Toolchain {
     Target target;
     std::string compiler;              // the C driver's path
-    std::vector<std::string> emulator; // qemu -L /usr/<multiarch>, or empty
+    std::vector<std::string> emulator; // qemu -L /usr/<gnu type>, the target's loader, or empty
     VxlibLocation vxlib;
     Versions versions;
     std::string compiler_identity;     // all its --version says, for the build cache
