@@ -2,8 +2,6 @@
 // clear line for anything else.
 #include "compare.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,14 +14,12 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "results.hpp"
+
 namespace vxcheck {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::array<std::string_view, 8> known_verdicts = {
-    "passed", "wrong-output", "wrong-status", "timed-out",
-    "crashed", "output-too-large", "build-failed", "no-expected"};
 
 // Scalars are shown as written; a whole object or array by its kind.
 std::string describe(const json& found) {
@@ -73,10 +69,8 @@ CaseTimes read_case(const json& item, std::size_t index) {
     times.name = text_member(item, "name", where);
     where = fmt::format("case \"{}\"", times.name);
     times.verdict = text_member(item, "verdict", where);
-    if (std::find(known_verdicts.begin(), known_verdicts.end(), times.verdict) == known_verdicts.end())
-        fail(where + ": \"verdict\"", "passed, wrong-output, wrong-status, timed-out, crashed, "
-                                      "output-too-large, build-failed or no-expected",
-             item["verdict"]);
+    if (!parse_verdict(times.verdict))
+        fail(where + ": \"verdict\"", verdict_list(), item["verdict"]);
     times.report_us = optional_time_member(item, "report_us", where);
     times.wall_s = time_member(item, "wall_s", where);
     return times;

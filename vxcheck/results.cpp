@@ -38,6 +38,15 @@ std::optional<Verdict> parse_verdict(std::string_view name)
     return std::nullopt;
 }
 
+std::string verdict_list()
+{
+    std::string list;
+    for (std::size_t i = 0; i < verdict_names.size(); ++i)
+        list.append(i == 0 ? "" : i + 1 == verdict_names.size() ? " or " : ", ")
+            .append(verdict_names[i].second);
+    return list;
+}
+
 std::string signal_name(int signal)
 {
     if (const char* abbrev = ::sigabbrev_np(signal))

@@ -24,6 +24,7 @@ enum class Verdict {
 
 std::string_view verdict_name(Verdict verdict); // "wrong-output"
 std::optional<Verdict> parse_verdict(std::string_view name);
+std::string verdict_list(); // "passed, wrong-output, ... or no-expected"
 
 struct CaseResult {
     std::string name; // the stem's path relative to the suite, '/'-separated
