@@ -24,8 +24,11 @@ mkdir -p build/logs
 # The README's C example against the build's archive, run where the
 # build's programs run.
 check_c_example() {  # check_c_example BUILD_DIR
-  local dir=$1 VXLIB_CC VXLIB_EMULATOR
-  source "$dir/vxlib-facts.sh"
+  with_facts "$1" check_c_example_with_facts "$1"
+}
+
+check_c_example_with_facts() {  # check_c_example_with_facts BUILD_DIR  (its facts in scope)
+  local dir=$1
   "${VXLIB_CC[@]}" -std=c99 -Wall -Werror examples/c/prog.c \
     -Iruntime -I"$dir/runtime/include" "$dir/runtime/libvxlib.a" -o "$dir/c_example"
   "${VXLIB_EMULATOR[@]}" "$dir/c_example" <examples/c/input.txt >"$dir/c_example.out" 2>/dev/null

@@ -54,10 +54,11 @@ check_host_install() {  # check_host_install DIR ROOT
 }
 
 check_packages() {  # check_packages ARCH
+  with_facts "build/cross-package-$1" check_made_packages "$1"
+}
+
+check_made_packages() {  # check_made_packages ARCH  (the build's facts in scope)
   local dir=build/cross-package-$1 root=$work/root-$1 file
-  local VXLIB_ARCH VXLIB_MULTIARCH VXLIB_LIBDIR VXLIB_CC VXLIB_EMULATOR VXLIB_TOOLCHAIN_FILE
-  local VXLIB_VERSION VXLIB_PACKAGES
-  source "$dir/vxlib-facts.sh"
   [ "$VXLIB_LIBDIR" = "lib/$VXLIB_MULTIARCH" ] || fail "$1: the library folder is $VXLIB_LIBDIR"
   for file in "${VXLIB_PACKAGES[@]}"; do
     [ -f "$dir/$file" ] || fail "$1: CPack made no $file"

@@ -10,6 +10,16 @@ host_key() {
   dpkg --print-architecture
 }
 
+# Runs COMMAND... with the facts of the build in DIR (its vxlib-facts.sh)
+# in scope, and only there.
+with_facts() {  # with_facts DIR COMMAND...
+  local VXLIB_ARCH VXLIB_MULTIARCH VXLIB_LIBDIR VXLIB_CC VXLIB_EMULATOR VXLIB_TOOLCHAIN_FILE
+  local VXLIB_VERSION VXLIB_PACKAGES
+  [ -f "$1/vxlib-facts.sh" ] || { echo "$1 holds no vxlib-facts.sh: not a configured build" >&2; return 1; }
+  source "$1/vxlib-facts.sh"
+  "${@:2}"
+}
+
 # Runs "JOB_FUNCTION ARG" for each ARG, a few at a time as the cores allow,
 # and fails when any of them fails.
 run_in_parallel() {  # run_in_parallel JOB_FUNCTION ARG...

@@ -22,14 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "multiarch_test: $*" >&2; exit 1; }
 
-# Runs COMMAND... with the facts of the build in DIR in scope.
-with_facts() {  # with_facts DIR COMMAND...
-  local VXLIB_ARCH VXLIB_MULTIARCH VXLIB_LIBDIR VXLIB_CC VXLIB_EMULATOR VXLIB_TOOLCHAIN_FILE
-  local VXLIB_VERSION VXLIB_PACKAGES
-  [ -f "$1/vxlib-facts.sh" ] || fail "$1 holds no vxlib-facts.sh: not a configured build"
-  source "$1/vxlib-facts.sh"
-  "${@:2}"
-}
+source "$source_dir/scripts/targets.sh"
 
 debs=()
 targets=()
