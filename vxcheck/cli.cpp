@@ -153,12 +153,6 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     return o;
 }
 
-bool every_case_passed(const RunResults& results)
-{
-    return std::all_of(results.cases.begin(), results.cases.end(),
-                       [](const CaseResult& c) { return c.verdict == Verdict::passed; });
-}
-
 int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal)
 {
     const auto target = find_target(a.target);
@@ -179,7 +173,7 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
         write_results_file(*a.json, results_to_json(results));
     if (a.junit)
         write_results_file(*a.junit, results_to_junit(results));
-    return outcome.not_run == 0 && every_case_passed(results) ? 0 : 1;
+    return any_failure(results.cases) ? 1 : 0;
 }
 
 // A usage error in one line, with status 2; --help and --version are
@@ -246,7 +240,7 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
             parts.push_back(read_results_file(input));
         const auto merged = merge_results(parts);
         write_results_file(output, results_to_json(merged));
-        return every_case_passed(merged) ? 0 : 1;
+        return any_failure(merged.cases) ? 1 : 0;
     });
 }
 

@@ -30,7 +30,7 @@ std::string xml_escape(std::string_view text)
 std::string results_to_junit(const RunResults& results)
 {
     const auto failures = std::count_if(results.cases.begin(), results.cases.end(),
-                                        [](const CaseResult& c) { return c.verdict != Verdict::passed; });
+                                        [](const CaseResult& c) { return is_failure(c.verdict); });
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" time=\"{:.3f}\">\n",
                        results.cases.size(), failures, results.wall_s);
@@ -41,7 +41,7 @@ std::string results_to_junit(const RunResults& results)
     for (const auto& c : results.cases) {
         xml += fmt::format("    <testcase classname=\"vxcheck.{}\" name=\"{}\" time=\"{:.6f}\"",
                            xml_escape(results.target), xml_escape(c.name), c.wall_s);
-        if (c.verdict == Verdict::passed) {
+        if (!is_failure(c.verdict)) {
             xml += "/>\n";
             continue;
         }

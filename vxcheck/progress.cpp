@@ -37,9 +37,10 @@ std::string progress_line(const Tally& t)
 
 std::string case_line(const CaseResult& r)
 {
+    const auto& kind = kind_of(r.verdict);
     if (r.verdict == Verdict::passed)
-        return fmt::format("PASS: {} ({:.3f} s)", r.name, r.wall_s);
-    return fmt::format("FAIL: {}: {} ({:.3f} s)", r.name, verdict_name(r.verdict), r.wall_s);
+        return fmt::format("{}: {} ({:.3f} s)", kind.label, r.name, r.wall_s);
+    return fmt::format("{}: {}: {} ({:.3f} s)", kind.label, r.name, kind.name, r.wall_s);
 }
 
 std::string case_report(const CaseResult& r)
@@ -52,22 +53,30 @@ std::string case_report(const CaseResult& r)
 
 std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest)
 {
-    std::map<std::string_view, std::size_t> by_verdict;
+    std::map<std::string_view, std::size_t> failed_by_verdict;
+    std::map<std::string_view, std::size_t> others;
     std::size_t passed = 0;
+    std::size_t failed = 0;
     for (const auto& c : cases) {
-        if (c.verdict == Verdict::passed)
+        const auto& kind = kind_of(c.verdict);
+        if (c.verdict == Verdict::passed) {
             ++passed;
-        else
-            ++by_verdict[verdict_name(c.verdict)];
+        } else if (kind.failure) {
+            ++failed;
+            ++failed_by_verdict[kind.name];
+        } else {
+            ++others[kind.name];
+        }
     }
-    std::string text = fmt::format("{} cases: {} passed, {} failed", cases.size(), passed,
-                                   cases.size() - passed);
+    std::string text = fmt::format("{} cases: {} passed, {} failed", cases.size(), passed, failed);
     std::string sep = " (";
-    for (const auto& [name, count] : by_verdict) {
+    for (const auto& [name, count] : failed_by_verdict) {
         text += fmt::format("{}{} {}", sep, count, name);
         sep = ", ";
     }
-    text += by_verdict.empty() ? "" : ")";
+    text += failed_by_verdict.empty() ? "" : ")";
+    for (const auto& [name, count] : others)
+        text += fmt::format(", {} {}", count, name);
     text += fmt::format(", in {:.2f} s\n", wall_s);
 
     std::vector<const CaseResult*> order;
@@ -97,10 +106,13 @@ Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::s
 void Progress::finished(const CaseResult& result, double elapsed_s)
 {
     ++tally_.done;
-    const bool passed = result.verdict == Verdict::passed;
-    ++(passed ? tally_.passed : tally_.failed);
+    const bool failed = is_failure(result.verdict);
+    if (failed)
+        ++tally_.failed;
+    else if (result.verdict == Verdict::passed)
+        ++tally_.passed;
     tally_.elapsed_s = elapsed_s;
-    const bool show_case = !passed || verbosity_ == Verbosity::verbose ||
+    const bool show_case = failed || verbosity_ == Verbosity::verbose ||
                            (verbosity_ == Verbosity::normal && !terminal_);
     const bool live = terminal_ && verbosity_ != Verbosity::quiet;
     if (live)

@@ -9,22 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "verdict_table.hpp"
+
 namespace vxcheck {
-
-enum class Verdict {
-    passed,
-    wrong_output,
-    wrong_status,
-    timed_out,
-    crashed,
-    output_too_large,
-    build_failed,
-    no_expected,
-};
-
-std::string_view verdict_name(Verdict verdict); // "wrong-output"
-std::optional<Verdict> parse_verdict(std::string_view name);
-std::string verdict_list(); // "passed, wrong-output, ... or no-expected"
 
 struct CaseResult {
     std::string name; // the stem's path relative to the suite, '/'-separated
@@ -68,6 +55,9 @@ struct RunResults {
 std::string signal_name(int signal);
 
 void sort_by_name(std::vector<CaseResult>& cases);
+
+// Whether any case's verdict fails the run.
+bool any_failure(const std::vector<CaseResult>& cases);
 
 } // namespace vxcheck
 

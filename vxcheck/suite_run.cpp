@@ -154,7 +154,7 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
             if (i >= cases.size())
                 break;
             auto result = run_case_safely(cases[i], cache, toolchain, options);
-            if (result.verdict != Verdict::passed)
+            if (is_failure(result.verdict))
                 failures.fetch_add(1);
             const std::lock_guard lock(report_lock);
             progress.finished(result, elapsed());
