@@ -165,6 +165,9 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
          "floatcalc: radius 1 of 9: expected a number, found \"1e+x\""},
         {"NUL bytes", std::string("0 a\0b\0 1", 9), 8,
          "floatcalc: radius 1 of 9: expected a number, found \"a\\x00b\\x00\""},
+        // A backslash is escaped too, so that a quoted \x41 is not read as A.
+        {"a backslash escaped", "0 \\x41", 8,
+         "floatcalc: radius 1 of 9: expected a number, found \"\\x5Cx41\""},
         {"printable ASCII as itself, DEL escaped", "0 ~\x7f", 8,
          "floatcalc: radius 1 of 9: expected a number, found \"~\\x7F\""},
         {"the text found stops at 32 bytes", "0 y" + std::string(40, 'z'), 8,

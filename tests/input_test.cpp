@@ -143,6 +143,9 @@ TEST(TryReaders, ReportWhyNothingWasStored) {
         {"try_getfloat", "0x1p-1", "0 3f000000\n"},
         {"try_getfloat", "", "1 bf800000\n"},
         {"try_getfloat", "zz", "2 bf800000\n"},
+        // White space is what scanf skips: tab, CR, VT and FF too.
+        {"try_getint try_getint try_getint try_getint try_getint", "1\t2\r\n3\v4\f5",
+         "0 1\n0 2\n0 3\n0 4\n0 5\n"},
     });
 }
 
@@ -156,6 +159,11 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         {"try_getint read_word 32", "2147483648", "5 -1\nword[2147483648] 10\n"},
         {"try_getint read_word 32", "-99999999999999999999",
          "5 -1\nword[-99999999999999999999] 21\n"},
+        // Beyond int, within a 64-bit long.
+        {"try_getint read_word 32", "3000000000", "5 -1\nword[3000000000] 10\n"},
+        {"try_getint read_word 32", "-3000000000", "5 -1\nword[-3000000000] 11\n"},
+        // A word out of range leaves nothing behind for the next one.
+        {"try_getint try_getint", "99999999999999999999 7", "5 -1\n0 7\n"},
         // Words that only begin as an integer.
         {"try_getint read_word 32 rest", "2.5 7", "2 -1\nword[2.5] 3\nrest[ 7]\n"},
         {"try_getint read_word 32", "0x10", "2 -1\nword[0x10] 4\n"},
@@ -172,11 +180,21 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         {"try_getfloat", "infinity", "0 7f800000\n"},
         {"try_getfloat", "1e39", "0 7f800000\n"},
         {"try_getfloat", "-0x1p-149", "0 80000001\n"},
+        // Rounded once, as strtof: through strtod it would give 3f800000.
+        {"try_getfloat", "1.0000000596046447753906250001", "0 3f800001\n"},
         // The word is handed back once; the next one comes from the input.
         {"try_getint read_word 32 read_word 32", "x y", "2 -1\nword[x] 1\nword[y] 1\n"},
+        // The word handed back is the one the last checked read refused.
+        {"try_getint try_getint try_getint read_word 32", "x 5 y",
+         "2 -1\n0 5\n2 -1\nword[y] 1\n"},
+        {"try_getint try_getint read_word 32", "x 5 y", "2 -1\n0 5\nword[y] 1\n"},
+        // A byte read in between ends the hand-back.
+        {"try_getint try_getch read_word 32", "x y", "2 -1\n0 32\nword[y] 1\n"},
         // A word longer than the reader's room is consumed and refused.
         {"try_getint read_word 8 rest", std::string(300, '1') + " 5",
          "2 -1\nword[1111111] 7\nrest[ 5]\n"},
+        // The next word after a too-long one is read afresh.
+        {"try_getint try_getint", std::string(300, 'a') + " 5", "2 -1\n0 5\n"},
         {"try_getint", std::string(255, '0') + "1", "2 -1\n"},
         {"try_getint", std::string(254, '0') + "1", "0 1\n"},
     });
@@ -227,7 +245,8 @@ TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
         {"read_word 8", "  hello world", "word[hello] 5\n"},
         {"read_word 4 rest", "abcdefg", "word[abc] 3\nrest[defg]\n"},
         {"read_word 8", " \n", "word[] 0\n"},
-        {"read_word 1 rest", "ab", "word[] 0\nrest[ab]\n"},
+        // Room for the NUL alone: not even white space is consumed.
+        {"read_word 1 rest", "  ab", "word[] 0\nrest[  ab]\n"},
         // No room, not even for the NUL: the buffer is left as it was.
         {"read_word 0 rest", "ab", "word[" + std::string(32, 'X') + "] 0\nrest[ab]\n"},
         {"read_word 8", std::string("a\0b c", 5), "word[a] 3\n"},

@@ -158,6 +158,51 @@ TEST(Timers, HoursSaturateWhereTheMicrosecondsWouldOverflow) {
     }
 }
 
+// 2147483647 hours are 7730941129200 seconds.
+TEST(Timers, HoursAreExactWhileTheyFitAnInt) {
+    const struct {
+        const char *start_clock, *stop_clock;
+        const char *fields;
+    } cases[] = {
+        {"0 0", "7730941125599 999999", "2147483645H-59M-59S-999999us"},
+        {"0 0", "7730941129199 999999", "2147483646H-59M-59S-999999us"},
+        {"0 0", "7730941132799 999999", "2147483647H-59M-59S-999999us"},
+        {"0 0", "7730941132800 0", "2147483647H-0M-0S-0us"},
+        {"0 0", "7730941132800 1", "2147483647H-0M-0S-0us"},
+        {"0 0", "7730941136399 999999", "2147483647H-0M-0S-0us"},
+        {"7730941132799 999999", "0 0", "-2147483647H--59M--59S--999999us"},
+        {"7730941132800 0", "0 0", "-2147483648H-0M-0S-0us"},
+        {"7730941136399 999999", "0 0", "-2147483648H-0M-0S-0us"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.start_clock) + " to " + c.stop_clock);
+        EXPECT_EQ(run_driver(std::string("clock ") + c.start_clock + " start 1 clock " +
+                             c.stop_clock + " stop 2")
+                      .err,
+                  std::string("Timer@0001-0002: ") + c.fields + "\nTOTAL: " + c.fields + "\n");
+    }
+}
+
+// The benchmarks and the fuzzer reset the timers between runs: every
+// table, the index, the unrecorded count and both stamps start anew.
+TEST(Timers, AResetClearsTheWholeTimerState) {
+    const auto result = run_driver(
+        "clock 100 0 start 4242 clock 4342 424242 stop 4243 unrecorded 4244 reset "
+        "find 4242 find 4243 find 4244 find 424242 find 100 find 4342 find 10 find 42 find 1");
+    EXPECT_EQ(result.out,
+              "4242 not in the timer state\n4243 not in the timer state\n"
+              "4244 not in the timer state\n424242 not in the timer state\n"
+              "100 not in the timer state\n4342 not in the timer state\n"
+              "10 not in the timer state\n42 not in the timer state\n"
+              "1 in timer variable 0\n");
+    EXPECT_EQ(result.err, vxtest::kEmptyReport);
+    // A stop whose clock read fails measures between the two cleared stamps.
+    EXPECT_EQ(run_driver("clock 100 0 start 7 clock 101 500000 stop 8 stops 1030 reset "
+                         "clock-fails stop 9")
+                  .err,
+              "Timer@0000-0009: 0H-0M-0S-0us\nTOTAL: 0H-0M-0S-0us\n");
+}
+
 TEST(Timers, RecordIntervalsBeyondTheMicrosecondRangeExactly) {
     const std::vector<ReportCase> cases = {
         {"one hour", "clock 0 0 start 1 clock 3600 0 stop 2",

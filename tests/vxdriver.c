@@ -189,6 +189,7 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }
     if (!strcmp(op, "start")) { _vexa_starttime((int)number(argv[i + 1])); return 2; }
     if (!strcmp(op, "stop")) { _vexa_stoptime((int)number(argv[i + 1])); return 2; }
+    if (!strcmp(op, "reset")) { vxlib_reset_timers(); return 1; }
     if (!strcmp(op, "find")) { find_in_timer_state((int)number(argv[i + 1])); return 2; }
     if (!strcmp(op, "stops")) {
         for (long k = number(argv[i + 1]); k > 0; --k) _vexa_stoptime(0);
