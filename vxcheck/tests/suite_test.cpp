@@ -394,7 +394,7 @@ TEST(SetupErrors, MissingPiecesNameTheirPackage)
     const std::vector<std::string> only_bin = {"PATH=" + bin.string()};
     struct Row {
         std::string arch;
-        std::vector<std::string> tools; // linked into the PATH
+        std::vector<std::string> tools; // stand-ins put into the PATH
         std::string expected;
     };
     const std::vector<Row> table = {
@@ -403,9 +403,13 @@ TEST(SetupErrors, MissingPiecesNameTheirPackage)
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.expected);
-        for (const auto& tool : row.tools)
-            if (auto path = find_in_path(tool); path && !fs::exists(bin / tool))
-                fs::create_symlink(*path, bin / tool);
+        // Only a tool's presence is looked at before the missing one is
+        // named, so a stand-in that does nothing serves, whatever the
+        // machine has installed.
+        for (const auto& tool : row.tools) {
+            write_file(bin / tool, "#!/bin/sh\nexit 1\n");
+            fs::permissions(bin / tool, fs::perms::owner_all);
+        }
         const auto outcome = run_vxcheck({"--target", row.arch, suite.string()}, only_bin);
         EXPECT_EQ(outcome.exit_status, 2);
         EXPECT_EQ(outcome.err, "vxcheck: " + row.expected + "\n");
