@@ -26,6 +26,7 @@ namespace {
 constexpr int status_usage = 2;
 
 struct RunArguments {
+    std::optional<std::string> name;
     std::string suite;
     std::string target{host_arch()};
     std::optional<std::string> vxlib;
@@ -66,6 +67,12 @@ const CLI::Validator positive(
 void add_run_options(CLI::App& app, RunArguments& a)
 {
     app.add_option("suite", a.suite, "The folder of cases")->required();
+    app.add_option("--name", a.name, "The run's label, carried by its results and reports")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return text.empty() ? std::string("expected a label, found an empty one") : std::string();
+            },
+            "LABEL"));
     app.add_option("--target", a.target, "The Debian architecture to run on (" + target_names() + ")")
         ->capture_default_str();
     app.add_option("--vxlib", a.vxlib, "vxlib's prefix or build tree, instead of the installed one");
@@ -135,6 +142,7 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     if (!fs::is_directory(a.suite))
         throw SetupError(fmt::format("expected a folder of cases, found \"{}\"", a.suite));
     SuiteOptions o;
+    o.name = a.name;
     o.suite = a.suite;
     o.cache_dir = a.cache;
     o.compile_command = compile_command(a);

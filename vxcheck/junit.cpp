@@ -29,18 +29,22 @@ std::string xml_escape(std::string_view text)
 
 std::string results_to_junit(const RunResults& results)
 {
+    // Runs of several compilers or students side by side on one dashboard
+    // keep their suites apart by the label.
+    const auto suite_name = xml_escape(results.name ? fmt::format("vxcheck.{}.{}", *results.name, results.target)
+                                                    : "vxcheck." + results.target);
     const auto failures = std::count_if(results.cases.begin(), results.cases.end(),
                                         [](const CaseResult& c) { return is_failure(c.verdict); });
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" time=\"{:.3f}\">\n",
                        results.cases.size(), failures, results.wall_s);
-    xml += fmt::format("  <testsuite name=\"vxcheck.{}\" tests=\"{}\" failures=\"{}\" time=\"{:.3f}\" "
+    xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" time=\"{:.3f}\" "
                        "timestamp=\"{}\">\n",
-                       xml_escape(results.target), results.cases.size(), failures, results.wall_s,
+                       suite_name, results.cases.size(), failures, results.wall_s,
                        xml_escape(results.started));
     for (const auto& c : results.cases) {
-        xml += fmt::format("    <testcase classname=\"vxcheck.{}\" name=\"{}\" time=\"{:.6f}\"",
-                           xml_escape(results.target), xml_escape(c.name), c.wall_s);
+        xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\"", suite_name,
+                           xml_escape(c.name), c.wall_s);
         if (!is_failure(c.verdict)) {
             xml += "/>\n";
             continue;

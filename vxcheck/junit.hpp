@@ -8,7 +8,8 @@
 
 namespace vxcheck {
 
-// One testsuite named after the target; a case that did not pass has a
+// One testsuite named after the run's label and the target
+// (vxcheck.LABEL.riscv64, or vxcheck.riscv64 without a label); a case that did not pass has a
 // <failure> whose type is its verdict and whose text is its message.
 std::string results_to_junit(const RunResults& results);
 

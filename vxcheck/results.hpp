@@ -42,6 +42,7 @@ struct Versions {
 };
 
 struct RunResults {
+    std::optional<std::string> name; // the run's label, given with --name
     std::string vxcheck_version;
     std::string target;
     RunOptionsRecord options;

@@ -73,6 +73,7 @@ std::string results_to_json(const RunResults& r)
     for (const auto& c : r.cases)
         cases.push_back(case_to_json(c));
     const json j = {
+        {"name", optional_value(r.name)},
         {"vxcheck_version", r.vxcheck_version},
         {"target", r.target},
         {"options",
@@ -98,6 +99,7 @@ RunResults results_from_json(const std::string& text, const std::string& origin)
     try {
         const auto j = json::parse(text);
         RunResults r;
+        r.name = optional_field<std::string>(j, "name");
         r.vxcheck_version = j.value("vxcheck_version", std::string());
         r.target = j.value("target", std::string());
         if (j.contains("options")) {

@@ -84,6 +84,7 @@ CaseResult run_case_safely(const Case& c, const BuildCache& cache, const Toolcha
 RunResults describe_run(const SuiteOptions& options, const Toolchain& toolchain)
 {
     RunResults r;
+    r.name = options.name;
     r.vxcheck_version = VXCHECK_VERSION;
     r.target = toolchain.target.arch;
     r.options = {options.jobs, options.timeout_s, options.status_in_output, options.filter_text,

@@ -20,6 +20,7 @@
 namespace vxcheck {
 
 struct SuiteOptions {
+    std::optional<std::string> name; // the run's label
     std::filesystem::path suite;
     std::filesystem::path cache_dir; // empty: .vxcheck-cache/<target> in the suite
     std::vector<std::string> compile_command;

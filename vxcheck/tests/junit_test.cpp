@@ -46,6 +46,17 @@ TEST(Junit, ReadBackByAnXmlParser)
     EXPECT_STREQ(wrong.child("failure").text().get(), "first difference at line 1\n  expected \\x01 <x>\n");
 }
 
+TEST(Junit, TheLabelNamesTheSuite)
+{
+    auto run = sample();
+    run.name = "bob & co";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(results_to_junit(run).c_str()));
+    const auto suite = doc.child("testsuites").child("testsuite");
+    EXPECT_STREQ(suite.attribute("name").value(), "vxcheck.bob & co.amd64");
+    EXPECT_STREQ(suite.child("testcase").attribute("classname").value(), "vxcheck.bob & co.amd64");
+}
+
 TEST(Junit, XmlEscape)
 {
     EXPECT_EQ(xml_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");

@@ -12,6 +12,7 @@ namespace {
 RunResults sample()
 {
     RunResults r;
+    r.name = "alice";
     r.vxcheck_version = "1.0.0";
     r.target = "riscv64";
     r.options = {8, 2.5, true, "^a", "2/3"};
@@ -39,6 +40,7 @@ RunResults sample()
 TEST(ResultsJson, StableFieldNames)
 {
     const auto j = nlohmann::json::parse(results_to_json(sample()));
+    EXPECT_EQ(j.at("name"), "alice");
     EXPECT_EQ(j.at("vxcheck_version"), "1.0.0");
     EXPECT_EQ(j.at("target"), "riscv64");
     EXPECT_EQ(j.at("options"), nlohmann::json::parse(R"({"jobs": 8, "timeout_s": 2.5,
@@ -58,6 +60,11 @@ TEST(ResultsJson, RoundTrip)
 {
     const auto text = results_to_json(sample());
     EXPECT_EQ(results_to_json(results_from_json(text, "x.json")), text);
+    auto unnamed = sample();
+    unnamed.name.reset();
+    const auto unnamed_text = results_to_json(unnamed);
+    EXPECT_TRUE(nlohmann::json::parse(unnamed_text).at("name").is_null());
+    EXPECT_EQ(results_from_json(unnamed_text, "x.json").name, std::nullopt);
 }
 
 TEST(ResultsJson, BytesThatAreNotUtf8AreReplaced)

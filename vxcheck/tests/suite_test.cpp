@@ -301,8 +301,10 @@ TEST_P(SuiteTest, ShardsSplitTheSuiteAndMergeJoinsThem)
 TEST_P(SuiteTest, JsonAndJunitReadBack)
 {
     const auto suite = copy_fixture("verdicts", dir.path());
-    run(suite, {"--junit", (dir.path() / "junit.xml").string(), "--filter", "^(sum|crash|crlf)$"});
+    run(suite, {"--junit", (dir.path() / "junit.xml").string(), "--filter", "^(sum|crash|crlf)$",
+                "--name", "alice"});
     const auto json = nlohmann::json::parse(read_file(dir.path() / "results.json"));
+    EXPECT_EQ(json.at("name"), "alice");
     EXPECT_EQ(json.at("target"), GetParam().arch);
     EXPECT_EQ(json.at("options").at("filter"), "^(sum|crash|crlf)$");
     EXPECT_FALSE(json.at("versions").at("compiler").get<std::string>().empty());
@@ -323,6 +325,7 @@ TEST_P(SuiteTest, JsonAndJunitReadBack)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((dir.path() / "junit.xml").c_str()));
     const auto testsuite = doc.child("testsuites").child("testsuite");
+    EXPECT_EQ(testsuite.attribute("name").value(), "vxcheck.alice." + GetParam().arch);
     EXPECT_EQ(testsuite.attribute("tests").as_int(), 3);
     EXPECT_EQ(testsuite.attribute("failures").as_int(), 2);
     std::map<std::string, std::string> failure_types;
@@ -431,6 +434,7 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
         {{"--vxlib", dir.path().string(), suite.string()}, "expected a build tree of vxlib or a prefix"},
         {{"-j", "0", suite.string()}, "vxcheck: --jobs: expected a positive number, found \"0\""},
         {{"--timeout", "1s", suite.string()}, "vxcheck: --timeout: expected a positive number, found \"1s\""},
+        {{"--name", "", suite.string()}, "vxcheck: --name: expected a label, found an empty one"},
         {{}, "vxcheck: suite is required"},
         {{"--bogus", suite.string()}, "vxcheck: The following argument was not expected: --bogus"},
         {{"merge", "a.json"}, "vxcheck merge: --output is required"},
