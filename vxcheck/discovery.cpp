@@ -48,9 +48,12 @@ void add_file(std::map<std::string, Case>& cases, const fs::path& suite, const f
     const auto ext = file.extension().string();
     fs::path stem = file;
     stem.replace_extension();
-    if (ext == ".in" || ext == ".out" || ext == ".status") {
+    if (ext == ".in" || ext == ".out" || ext == ".status" || ext == ".build-error") {
         auto& c = cases[case_name(suite, stem)];
-        (ext == ".in" ? c.input : ext == ".out" ? c.expected : c.status) = file;
+        (ext == ".in"       ? c.input
+         : ext == ".out"    ? c.expected
+         : ext == ".status" ? c.status
+                            : c.build_error) = file;
         return;
     }
     const auto kind = program_kind(file, custom_extension);

@@ -23,6 +23,7 @@ struct Case {
     std::optional<std::filesystem::path> input;    // NAME.in
     std::optional<std::filesystem::path> expected; // NAME.out
     std::optional<std::filesystem::path> status;   // NAME.status
+    std::optional<std::filesystem::path> build_error; // NAME.build-error: the build must be refused
 };
 
 // Every case under the suite, sorted by name.  A source is preferred to an

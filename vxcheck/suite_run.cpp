@@ -13,6 +13,7 @@
 #include "build_cache.hpp"
 #include "file_text.hpp"
 #include "process_runner.hpp"
+#include "rejection.hpp"
 #include "setup_error.hpp"
 #include "verdict.hpp"
 
@@ -44,9 +45,25 @@ CaseResult without_run(const Case& c, Verdict verdict, std::string message, int 
     return r;
 }
 
+CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
+{
+    if (c.expected)
+        return without_run(c, Verdict::no_expected,
+                           fmt::format("both {0}.out and {0}.build-error: a case is run or refused, not both",
+                                       c.name),
+                           0);
+    auto rejection = parse_rejection(read_file(*c.build_error), c.name + ".build-error");
+    if (const auto* problem = std::get_if<std::string>(&rejection))
+        return without_run(c, Verdict::no_expected, *problem, 0);
+    const auto build = cache.build(c);
+    return judge_rejection(c.name, std::get<Rejection>(rejection), !build.ok, build.message);
+}
+
 CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& toolchain,
                     const SuiteOptions& options)
 {
+    if (c.build_error)
+        return run_rejection_case(c, cache);
     const auto loaded = load_expectation(c, options.status_in_output);
     if (!loaded.expectation)
         return without_run(c, Verdict::no_expected, loaded.problem, 0);

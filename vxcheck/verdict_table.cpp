@@ -6,7 +6,7 @@ namespace vxcheck {
 
 namespace {
 
-constexpr std::array<VerdictKind, 8> kinds{{
+constexpr std::array<VerdictKind, 10> kinds{{
     {Verdict::passed, "passed", "PASS", false},
     {Verdict::wrong_output, "wrong-output", "FAIL", true},
     {Verdict::wrong_status, "wrong-status", "FAIL", true},
@@ -15,6 +15,8 @@ constexpr std::array<VerdictKind, 8> kinds{{
     {Verdict::output_too_large, "output-too-large", "FAIL", true},
     {Verdict::build_failed, "build-failed", "FAIL", true},
     {Verdict::no_expected, "no-expected", "FAIL", true},
+    {Verdict::built, "built", "FAIL", true},
+    {Verdict::wrong_build_error, "wrong-build-error", "FAIL", true},
 }};
 
 // Rows in the order of the enumerators, so that a verdict is its row's index.

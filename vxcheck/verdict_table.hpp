@@ -20,6 +20,8 @@ enum class Verdict {
     output_too_large,
     build_failed,
     no_expected,
+    built,
+    wrong_build_error,
 };
 
 struct VerdictKind {
@@ -35,7 +37,7 @@ const VerdictKind& kind_of(Verdict verdict);
 bool is_failure(Verdict verdict);
 std::string_view verdict_name(Verdict verdict); // "wrong-output"
 std::optional<Verdict> parse_verdict(std::string_view name);
-std::string verdict_list(); // "passed, wrong-output, ... or no-expected"
+std::string verdict_list(); // "passed, wrong-output, ... or wrong-build-error"
 
 } // namespace vxcheck
 

@@ -21,7 +21,7 @@ protected:
     Case source(const std::string& name, ProgramKind kind = ProgramKind::c_source,
                 const std::string& ext = ".c")
     {
-        return {name, kind, dir.path() / (name + ext), {}, {}, {}};
+        return {name, kind, dir.path() / (name + ext), {}, {}, {}, {}};
     }
 
     test::TempDir dir;
@@ -106,7 +106,7 @@ TEST_F(BuildCacheTest, CompileCommandWithoutAShell)
 TEST_F(BuildCacheTest, ExecutablesRunAsTheyAre)
 {
     const BuildCache cache(toolchain, dir.path() / "cache", {});
-    const auto built = cache.build({"prog", ProgramKind::executable, dir.path() / "prog", {}, {}, {}});
+    const auto built = cache.build({"prog", ProgramKind::executable, dir.path() / "prog", {}, {}, {}, {}});
     EXPECT_TRUE(built.ok);
     EXPECT_EQ(built.executable, dir.path() / "prog");
 }

@@ -78,7 +78,7 @@ TEST(ResultsJson, BytesThatAreNotUtf8AreReplaced)
 TEST(ResultsJson, EveryVerdictName)
 {
     for (const char* name : {"passed", "wrong-output", "wrong-status", "timed-out", "crashed",
-                             "output-too-large", "build-failed", "no-expected"}) {
+                             "output-too-large", "build-failed", "no-expected", "built", "wrong-build-error"}) {
         const auto verdict = parse_verdict(name);
         ASSERT_TRUE(verdict) << name;
         EXPECT_EQ(verdict_name(*verdict), name);

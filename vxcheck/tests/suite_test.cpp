@@ -112,6 +112,39 @@ TEST_P(SuiteTest, EachCaseGetsItsVerdict)
     EXPECT_NE(outcome.out.find("16 cases: 7 passed, 9 failed"), std::string::npos) << outcome.out;
 }
 
+// A case whose source the compiler must refuse.
+TEST_P(SuiteTest, RejectionTests)
+{
+    const auto suite = copy_fixture("rejections", dir.path());
+    const auto outcome = run(suite, {});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+    const std::vector<Expected> table = {
+        {"missing_semicolon", Verdict::passed, std::nullopt, {}, {}},
+        {"any_refusal", Verdict::passed, std::nullopt, {}, {}},
+        {"two_patterns", Verdict::passed, std::nullopt, {}, {}},
+        {"undeclared", Verdict::wrong_build_error, std::nullopt, {}, {"matches \"expected .+;.+ before\"", "undeclared_name"}},
+        {"builds", Verdict::built, std::nullopt, {}, {"builds.build-error says the compiler must refuse it"}},
+        {"bad_pattern", Verdict::no_expected, std::nullopt, {}, {"bad_pattern.build-error: expected a regular"}},
+        {"both", Verdict::no_expected, std::nullopt, {}, {"both both.out and both.build-error"}},
+    };
+    const auto cases = cases_by_name(results());
+    EXPECT_EQ(cases.size(), table.size());
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(cases.contains(row.name));
+        const auto& c = cases.at(row.name);
+        EXPECT_EQ(c.verdict, row.verdict) << c.message;
+        EXPECT_EQ(c.status, std::nullopt); // none of them is run
+        for (const auto& part : row.message_parts)
+            EXPECT_NE(c.message.find(part), std::string::npos) << c.message;
+    }
+    // A second run takes the refusals from the build cache, with their messages.
+    run(suite, {}, "again.json");
+    const auto again = cases_by_name(results("again.json"));
+    for (const auto& row : table)
+        EXPECT_EQ(again.at(row.name).verdict, row.verdict) << row.name;
+}
+
 TEST_P(SuiteTest, HangingProgramsAreStopped)
 {
     const auto suite = copy_fixture("hangs", dir.path());
