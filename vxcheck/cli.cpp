@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -97,6 +98,20 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.set_version_flag("--version", VXCHECK_VERSION);
 }
 
+// The names a rerun takes: those that did not pass, the cases not run
+// among them.  Results of another target are another run's.
+std::set<std::string> names_to_rerun(const std::string& file, std::string_view arch)
+{
+    const auto before = read_results_file(file);
+    if (before.target != arch)
+        throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", file, before.target, arch));
+    std::set<std::string> names;
+    for (const auto& c : before.cases)
+        if (c.verdict != Verdict::passed)
+            names.insert(c.name);
+    return names;
+}
+
 Selection make_selection(const RunArguments& a)
 {
     Selection selection;
@@ -108,13 +123,8 @@ Selection make_selection(const RunArguments& a)
                                          *a.filter, e.what()));
         }
     }
-    if (a.failed) {
-        std::set<std::string> names;
-        for (const auto& c : read_results_file(*a.failed).cases)
-            if (c.verdict != Verdict::passed)
-                names.insert(c.name);
-        selection.only = std::move(names);
-    }
+    if (a.failed)
+        selection.only = names_to_rerun(*a.failed, a.target);
     selection.shard = parse_shard(a.shard);
     return selection;
 }
@@ -154,6 +164,7 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     o.full_diff = a.diff;
     o.selection = make_selection(a);
     o.filter_text = a.filter;
+    o.failed_text = a.failed;
     o.shard_text = a.shard;
     o.max_failures = a.max_failures;
     o.verbosity = a.quiet ? Verbosity::quiet : a.verbose ? Verbosity::verbose : Verbosity::normal;
@@ -161,7 +172,26 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     return o;
 }
 
-int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal)
+// 1 when a case failed, or was not run: a run passes only when all its cases did.
+int cases_status(const RunResults& results)
+{
+    const bool all_ran = std::none_of(results.cases.begin(), results.cases.end(),
+                                      [](const CaseResult& c) { return c.verdict == Verdict::not_run; });
+    return any_failure(results.cases) || !all_ran ? 1 : 0;
+}
+
+// Why some cases were not run, under the summary.
+std::string not_run_line(const SuiteOutcome& outcome, const RunArguments& a)
+{
+    if (outcome.not_run == 0)
+        return "";
+    if (outcome.results.interrupted)
+        return fmt::format("interrupted by {}: {} cases not run\n", *outcome.results.interrupted,
+                           outcome.not_run);
+    return fmt::format("stopped after {} failures: {} cases not run\n", *a.max_failures, outcome.not_run);
+}
+
+int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream& err, bool terminal)
 {
     const auto target = find_target(a.target);
     if (!target)
@@ -171,17 +201,17 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, bool terminal
                                           cache_folder(options, target->arch));
     disable_core_dumps();
     stop_cases_on_interrupt();
-    const auto outcome = run_suite(options, toolchain, out);
-    end_if_interrupted();
+    const auto outcome = run_suite(options, toolchain, out, err);
     const auto& results = outcome.results;
-    out << summary(results.cases, results.wall_s, 5);
-    if (outcome.not_run > 0)
-        out << fmt::format("stopped after {} failures: {} cases not run\n", *a.max_failures, outcome.not_run);
+    out << summary(results.cases, results.wall_s, 5) << not_run_line(outcome, a);
+    out.flush();
     if (a.json)
-        write_results_file(*a.json, results_to_json(results));
+        write_results_file(*a.json, results);
     if (a.junit)
         write_results_file(*a.junit, results_to_junit(results));
-    return any_failure(results.cases) ? 1 : 0;
+    if (const int signal = interrupting_signal())
+        return 128 + signal;
+    return cases_status(results);
 }
 
 // A usage error in one line, with status 2; --help and --version are
@@ -230,7 +260,7 @@ int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
     add_run_options(app, a);
     if (const auto status = parse_arguments(app, args, out, err))
         return *status;
-    return ending_setup_errors(err, [&] { return run_suite_and_report(a, out, terminal); });
+    return ending_setup_errors(err, [&] { return run_suite_and_report(a, out, err, terminal); });
 }
 
 int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -248,7 +278,7 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
             parts.push_back(read_results_file(input));
         const auto merged = merge_results(parts);
         write_results_file(output, results_to_json(merged));
-        return any_failure(merged.cases) ? 1 : 0;
+        return cases_status(merged);
     });
 }
 

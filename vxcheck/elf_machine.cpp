@@ -43,14 +43,14 @@ std::uint16_t read_16(std::string_view bytes, bool big_endian)
     return static_cast<std::uint16_t>(big_endian ? (b0 << 8) | b1 : (b1 << 8) | b0);
 }
 
+} // namespace
+
 std::optional<std::uint16_t> elf_machine(std::string_view object)
 {
     if (object.size() < 20 || object.substr(0, 4) != "\x7f" "ELF")
         return std::nullopt;
     return read_16(object.substr(18), object[5] == 2);
 }
-
-} // namespace
 
 std::optional<std::uint16_t> archive_machine(std::string_view archive)
 {

@@ -11,6 +11,10 @@
 
 namespace vxcheck {
 
+// The ELF e_machine of an object or executable from its first bytes, or
+// none when they are not ELF.
+std::optional<std::uint16_t> elf_machine(std::string_view object);
+
 // The ELF e_machine of the first ELF object in an ar archive, or none.
 std::optional<std::uint16_t> archive_machine(std::string_view archive);
 

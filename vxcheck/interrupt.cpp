@@ -12,16 +12,15 @@ namespace vxcheck {
 
 namespace {
 
-// The signal taken, set before the running groups are killed, so that a run
-// that ends because its cases were killed knows why.
+// Set before the running groups are killed, so that a case that ends
+// because it was killed is known not to have finished.
 std::atomic<int> signal_taken{0};
 
 } // namespace
 
-void end_if_interrupted()
+int interrupting_signal()
 {
-    if (const int signal = signal_taken.load())
-        std::_Exit(128 + signal);
+    return signal_taken.load();
 }
 
 void stop_cases_on_interrupt()
@@ -37,6 +36,8 @@ void stop_cases_on_interrupt()
         ::sigwait(&signals, &signal);
         signal_taken.store(signal);
         kill_running_groups();
+        // A user who asks twice wants no results.
+        ::sigwait(&signals, &signal);
         std::_Exit(128 + signal);
     }).detach();
 }

@@ -4,13 +4,67 @@
 
 #include <fmt/format.h>
 
+#include "name_spelling.hpp"
+
 namespace vxcheck {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8_sequence(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+    if (length == 0 || text.size() < length)
+        return 0;
+    const auto second = static_cast<unsigned char>(text[1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) ||
+        (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second > 0x8f))
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
+
+std::size_t count(const RunResults& results, bool (*which)(Verdict))
+{
+    return static_cast<std::size_t>(std::count_if(results.cases.begin(), results.cases.end(),
+                                                  [&](const CaseResult& c) { return which(c.verdict); }));
+}
+
+bool is_not_run(Verdict v)
+{
+    return v == Verdict::not_run;
+}
+
+std::string first_line(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+std::string testcase(const std::string& suite_name, const CaseResult& c)
+{
+    auto xml = fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\"", suite_name,
+                           xml_escape(spelled_name(c.name)), c.wall_s);
+    if (c.verdict == Verdict::passed)
+        return xml + "/>\n";
+    if (c.verdict == Verdict::not_run)
+        return xml + fmt::format(">\n      <skipped message=\"{}\"/>\n    </testcase>\n",
+                                 xml_escape(first_line(c.message)));
+    return xml + fmt::format(">\n      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
+                             verdict_name(c.verdict), xml_escape(first_line(c.message)),
+                             xml_escape(c.message));
+}
+
+} // namespace
 
 std::string xml_escape(std::string_view text)
 {
     std::string out;
-    for (char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -18,10 +72,19 @@ std::string xml_escape(std::string_view text)
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
         default:
-            if (c < 0x20 && c != '\n' && c != '\t')
+            if (c >= 0x80) {
+                const auto length = utf8_sequence(text.substr(i));
+                if (length == 0) {
+                    out += fmt::format("\\x{:02x}", c);
+                } else {
+                    out += text.substr(i, length);
+                    i += length - 1;
+                }
+            } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
                 out += fmt::format("\\x{:02x}", c);
-            else
+            } else {
                 out += static_cast<char>(c);
+            }
         }
     }
     return out;
@@ -33,26 +96,21 @@ std::string results_to_junit(const RunResults& results)
     // keep their suites apart by the label.
     const auto suite_name = xml_escape(results.name ? fmt::format("vxcheck.{}.{}", *results.name, results.target)
                                                     : "vxcheck." + results.target);
-    const auto failures = std::count_if(results.cases.begin(), results.cases.end(),
-                                        [](const CaseResult& c) { return is_failure(c.verdict); });
+    const auto failures = count(results, is_failure);
+    const auto skipped = count(results, is_not_run);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" time=\"{:.3f}\">\n",
-                       results.cases.size(), failures, results.wall_s);
-    xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" time=\"{:.3f}\" "
-                       "timestamp=\"{}\">\n",
-                       suite_name, results.cases.size(), failures, results.wall_s,
+    xml += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" skipped=\"{}\" time=\"{:.3f}\">\n",
+                       results.cases.size(), failures, skipped, results.wall_s);
+    xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" skipped=\"{}\" "
+                       "time=\"{:.3f}\" timestamp=\"{}\">\n",
+                       suite_name, results.cases.size(), failures, skipped, results.wall_s,
                        xml_escape(results.started));
-    for (const auto& c : results.cases) {
-        xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\"", suite_name,
-                           xml_escape(c.name), c.wall_s);
-        if (!is_failure(c.verdict)) {
-            xml += "/>\n";
-            continue;
-        }
-        const auto first_line = c.message.substr(0, c.message.find('\n'));
-        xml += fmt::format(">\n      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
-                           verdict_name(c.verdict), xml_escape(first_line), xml_escape(c.message));
-    }
+    if (results.interrupted)
+        xml += fmt::format("    <properties>\n      <property name=\"interrupted\" value=\"{}\"/>\n"
+                           "    </properties>\n",
+                           xml_escape(*results.interrupted));
+    for (const auto& c : results.cases)
+        xml += testcase(suite_name, c);
     xml += "  </testsuite>\n</testsuites>\n";
     return xml;
 }

@@ -9,12 +9,15 @@
 namespace vxcheck {
 
 // One testsuite named after the run's label and the target
-// (vxcheck.LABEL.riscv64, or vxcheck.riscv64 without a label); a case that did not pass has a
-// <failure> whose type is its verdict and whose text is its message.
+// (vxcheck.LABEL.riscv64, or vxcheck.riscv64 without a label); a case that
+// failed has a <failure> whose type is its verdict and whose text is its
+// message, a case that was not run a <skipped>.  Names are spelled as in
+// the JSON results; an interrupted run has the property "interrupted", the
+// signal's name.
 std::string results_to_junit(const RunResults& results);
 
 // Text fit for XML 1.0: markup characters as entities, and bytes XML
-// cannot hold at all (most control bytes) as \xNN.
+// cannot hold at all (most control bytes, bytes that are not UTF-8) as \xNN.
 std::string xml_escape(std::string_view text);
 
 } // namespace vxcheck

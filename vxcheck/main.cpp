@@ -1,5 +1,7 @@
 // vxcheck: runs a suite of test programs on a target and checks their
 // output and exit status; merges the results of shards.
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,13 +10,39 @@
 
 #include "cli.hpp"
 #include "compare.hpp"
+#include "console_buffer.hpp"
 
-int main(int argc, char** argv)
+namespace {
+
+int command(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "merge")
         return vxcheck::merge_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args.front() == "compare")
         return vxcheck::run_compare({args.begin() + 1, args.end()}, std::cout, std::cerr);
     return vxcheck::run_main(args, std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0);
+}
+
+// Output that was lost is a failure of vxcheck's own, whatever the cases did.
+int with_output_written(int status, const vxcheck::ConsoleBuffer& console)
+{
+    std::cout.flush();
+    if (console.error() == 0)
+        return status;
+    std::cerr << "vxcheck: cannot write standard output: " << std::strerror(console.error()) << "\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that went away is a failed write, not the end of the run:
+    // the results files are still written.
+    std::signal(SIGPIPE, SIG_IGN);
+    vxcheck::ConsoleBuffer console(STDOUT_FILENO);
+    auto* const standard = std::cout.rdbuf(&console);
+    const int status = with_output_written(command({argv + 1, argv + argc}), console);
+    std::cout.rdbuf(standard);
+    return status;
 }

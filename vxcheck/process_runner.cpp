@@ -24,11 +24,14 @@ using Clock = std::chrono::steady_clock;
 
 std::mutex groups_lock;
 std::set<pid_t> running_groups;
+bool groups_stopped = false; // once the running groups were killed, so is every later one
 
 void add_group(pid_t group)
 {
     const std::lock_guard lock(groups_lock);
     running_groups.insert(group);
+    if (groups_stopped)
+        ::kill(-group, SIGKILL);
 }
 
 // Kills the group and forgets it while its leader is still unreaped, so
@@ -191,6 +194,7 @@ std::vector<std::string> full_environment()
 void kill_running_groups()
 {
     const std::lock_guard lock(groups_lock);
+    groups_stopped = true;
     for (pid_t group : running_groups)
         ::kill(-group, SIGKILL);
 }

@@ -41,8 +41,9 @@ ProcessOutcome run_process(const ProcessRequest& request);
 std::optional<std::string> command_output(const std::vector<std::string>& argv,
                                           const std::vector<std::string>& environment);
 
-// Kills the process group of every program running now, so that an
-// interrupted run leaves none behind.  Safe to call from any thread.
+// Kills the process group of every program running now, and of every
+// program started from then on, so that an interrupted run leaves none
+// behind.  Safe to call from any thread.
 void kill_running_groups();
 
 // The environment a case gets: a PATH and the C locale.

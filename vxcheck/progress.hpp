@@ -21,16 +21,26 @@ struct Tally {
     double elapsed_s = 0;
 };
 
-// "[12/40] 10 passed, 2 failed, 3.1 s, about 7.2 s left"
-std::string progress_line(const Tally& tally);
+// A case that has started and not finished.
+struct Running {
+    std::string name;
+    double since_s = 0; // the elapsed time of the run when it started
+};
 
-// "PASS: name (0.012 s)" or "FAIL: name: wrong-output (0.012 s)"
+// "[12/40] 10 passed, 2 failed, 3.1 s, about 7.2 s left", then the cases
+// running longest: "; running: slow 2.5 s, b 0.1 s and 3 more".
+std::string progress_line(const Tally& tally, const std::vector<Running>& running = {});
+
+// "PASS: name (0.012 s)" or "FAIL: name: wrong-output (0.012 s)", the name
+// spelled as spelled_name() does, so that no name writes a line or an
+// escape sequence of its own.
 std::string case_line(const CaseResult& result);
 
 // The case's line and, for a failure, its message indented under it.
 std::string case_report(const CaseResult& result);
 
-// The counts by verdict, and the slowest cases by wall time.
+// The counts by verdict, those not run apart from the failures, and the
+// slowest cases by wall time.
 std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest);
 
 // On a terminal one line rewritten in place, with failures printed above
@@ -39,6 +49,7 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
 class Progress {
 public:
     Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total);
+    void started(const std::string& name, double elapsed_s);
     void finished(const CaseResult& result, double elapsed_s);
     void tick(double elapsed_s); // the line again with the time gone on
     void end(); // clears the progress line
@@ -48,6 +59,7 @@ private:
     bool terminal_;
     Verbosity verbosity_;
     Tally tally_;
+    std::vector<Running> running_; // in the order they started
 };
 
 } // namespace vxcheck

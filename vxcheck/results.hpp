@@ -49,6 +49,7 @@ struct RunResults {
     Versions versions;
     std::string started; // UTC, ISO 8601
     double wall_s = 0;
+    std::optional<std::string> interrupted; // the signal that stopped the run: "SIGINT"
     std::vector<CaseResult> cases; // sorted by name
 };
 

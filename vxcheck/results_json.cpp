@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "name_spelling.hpp"
 #include "setup_error.hpp"
 
 using json = nlohmann::ordered_json;
@@ -31,7 +32,7 @@ std::optional<T> optional_field(const json& object, const char* name)
 json case_to_json(const CaseResult& c)
 {
     return {
-        {"name", c.name},
+        {"name", spelled_name(c.name)},
         {"verdict", verdict_name(c.verdict)},
         {"status", optional_value(c.status)},
         {"expected_status", c.expected_status},
@@ -48,7 +49,12 @@ json case_to_json(const CaseResult& c)
 CaseResult case_from_json(const json& j)
 {
     CaseResult c;
-    c.name = j.at("name").get<std::string>();
+    const auto spelling = j.at("name").get<std::string>();
+    auto name = name_from_spelling(spelling);
+    if (!name)
+        throw std::invalid_argument(fmt::format("a name spelled with \\\\ and \\xNN escapes, found \"{}\"",
+                                                spelling));
+    c.name = std::move(*name);
     const auto verdict = parse_verdict(j.at("verdict").get<std::string>());
     if (!verdict)
         throw std::invalid_argument("an unknown verdict \"" + j.at("verdict").get<std::string>() + "\"");
@@ -67,12 +73,18 @@ CaseResult case_from_json(const json& j)
 
 } // namespace
 
-std::string results_to_json(const RunResults& r)
+namespace {
+
+// A program's bytes need not be UTF-8; in a message they are replaced, not refused.
+std::string dumped(const json& j)
 {
-    json cases = json::array();
-    for (const auto& c : r.cases)
-        cases.push_back(case_to_json(c));
-    const json j = {
+    return j.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// Everything but the cases.
+json run_to_json(const RunResults& r)
+{
+    return {
         {"name", optional_value(r.name)},
         {"vxcheck_version", r.vxcheck_version},
         {"target", r.target},
@@ -88,41 +100,95 @@ std::string results_to_json(const RunResults& r)
           {"vxlib", r.versions.vxlib}}},
         {"started", r.started},
         {"wall_s", r.wall_s},
-        {"cases", cases},
+        {"interrupted", optional_value(r.interrupted)},
     };
-    // A program's bytes need not be UTF-8; they are replaced, not refused.
-    return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+void run_from_json(const json& j, RunResults& r)
+{
+    r.name = optional_field<std::string>(j, "name");
+    r.vxcheck_version = j.value("vxcheck_version", std::string());
+    r.target = j.value("target", std::string());
+    if (j.contains("options")) {
+        const auto& o = j.at("options");
+        r.options.jobs = o.value("jobs", 1u);
+        r.options.timeout_s = o.value("timeout_s", 10.0);
+        r.options.status_in_output = o.value("status_in_output", false);
+        r.options.filter = optional_field<std::string>(o, "filter");
+        r.options.shard = o.value("shard", std::string("1/1"));
+    }
+    if (j.contains("versions")) {
+        const auto& v = j.at("versions");
+        r.versions = {v.value("compiler", std::string()), v.value("emulator", std::string()),
+                      v.value("vxlib", std::string())};
+    }
+    r.started = j.value("started", std::string());
+    r.wall_s = j.value("wall_s", 0.0);
+    r.interrupted = optional_field<std::string>(j, "interrupted");
+}
+
+// Each case is read as soon as its object ends and dropped from the
+// document, so that a results file of many cases is never held twice.
+RunResults read_results(std::istream& in)
+{
+    RunResults r;
+    bool in_cases = false;
+    const json::parser_callback_t take_cases = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (depth == 1 && event == json::parse_event_t::key)
+            in_cases = parsed == "cases";
+        if (in_cases && depth == 2 && event == json::parse_event_t::object_end) {
+            r.cases.push_back(case_from_json(parsed));
+            return false;
+        }
+        return true;
+    };
+    const auto j = json::parse(in, take_cases);
+    if (!j.is_object())
+        throw std::invalid_argument("found no object");
+    if (!j.at("cases").is_array() || !j.at("cases").empty())
+        throw std::invalid_argument("expected \"cases\" to be an array of objects");
+    run_from_json(j, r);
+    return r;
+}
+
+} // namespace
+
+void write_results(std::ostream& out, const RunResults& r)
+{
+    auto run = dumped(run_to_json(r));
+    run.resize(run.size() - 2); // the closing "\n}"
+    out << run << ",\n  \"cases\": [";
+    const char* separator = "\n    ";
+    for (const auto& c : r.cases) {
+        std::string item = dumped(case_to_json(c));
+        out << separator;
+        for (char byte : item)
+            byte == '\n' ? out << "\n    " : out << byte;
+        separator = ",\n    ";
+    }
+    out << (r.cases.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+std::string results_to_json(const RunResults& r)
+{
+    std::ostringstream out;
+    write_results(out, r);
+    return out.str();
+}
+
+RunResults results_from_json(std::istream& in, const std::string& origin)
+{
+    try {
+        return read_results(in);
+    } catch (const std::exception& e) {
+        throw SetupError(fmt::format("{}: expected vxcheck results, {}", origin, e.what()));
+    }
 }
 
 RunResults results_from_json(const std::string& text, const std::string& origin)
 {
-    try {
-        const auto j = json::parse(text);
-        RunResults r;
-        r.name = optional_field<std::string>(j, "name");
-        r.vxcheck_version = j.value("vxcheck_version", std::string());
-        r.target = j.value("target", std::string());
-        if (j.contains("options")) {
-            const auto& o = j.at("options");
-            r.options.jobs = o.value("jobs", 1u);
-            r.options.timeout_s = o.value("timeout_s", 10.0);
-            r.options.status_in_output = o.value("status_in_output", false);
-            r.options.filter = optional_field<std::string>(o, "filter");
-            r.options.shard = o.value("shard", std::string("1/1"));
-        }
-        if (j.contains("versions")) {
-            const auto& v = j.at("versions");
-            r.versions = {v.value("compiler", std::string()), v.value("emulator", std::string()),
-                          v.value("vxlib", std::string())};
-        }
-        r.started = j.value("started", std::string());
-        r.wall_s = j.value("wall_s", 0.0);
-        for (const auto& c : j.at("cases"))
-            r.cases.push_back(case_from_json(c));
-        return r;
-    } catch (const std::exception& e) {
-        throw SetupError(fmt::format("{}: expected vxcheck results, {}", origin, e.what()));
-    }
+    std::istringstream in(text);
+    return results_from_json(in, origin);
 }
 
 RunResults read_results_file(const std::filesystem::path& path)
@@ -130,18 +196,31 @@ RunResults read_results_file(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw SetupError(fmt::format("{}: cannot be read", path.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return results_from_json(text.str(), path.string());
+    return results_from_json(in, path.string());
 }
 
-void write_results_file(const std::filesystem::path& path, const std::string& text)
+namespace {
+
+template <class Write>
+void write_file_checked(const std::filesystem::path& path, Write write)
 {
     std::ofstream out(path, std::ios::binary);
-    out << text;
+    write(out);
     out.close();
     if (!out)
         throw SetupError(fmt::format("{}: cannot be written", path.string()));
+}
+
+} // namespace
+
+void write_results_file(const std::filesystem::path& path, const std::string& text)
+{
+    write_file_checked(path, [&](std::ostream& out) { out << text; });
+}
+
+void write_results_file(const std::filesystem::path& path, const RunResults& results)
+{
+    write_file_checked(path, [&](std::ostream& out) { write_results(out, results); });
 }
 
 } // namespace vxcheck

@@ -5,16 +5,22 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "build_cache.hpp"
+#include "elf_machine.hpp"
 #include "file_text.hpp"
+#include "interrupt.hpp"
+#include "name_spelling.hpp"
 #include "process_runner.hpp"
 #include "rejection.hpp"
 #include "setup_error.hpp"
+#include "stderr_tail.hpp"
 #include "verdict.hpp"
 
 namespace fs = std::filesystem;
@@ -59,6 +65,47 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
     return judge_rejection(c.name, std::get<Rejection>(rejection), !build.ok, build.message);
 }
 
+// The first bytes of a file, enough for an ELF header.
+std::string file_start(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(64, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// An emulator or loader refuses an executable of another machine with a
+// message and a status of its own, which the program's own end must not
+// be taken for.
+bool refused_by_emulator(const Toolchain& toolchain, const fs::path& executable, const ProcessOutcome& outcome)
+{
+    if (toolchain.emulator.empty() || outcome.exit_status.value_or(0) == 0)
+        return false;
+    const auto machine = elf_machine(file_start(executable));
+    return !machine || machine != machine_of_cpu(toolchain.target.gnu_cpu);
+}
+
+CaseResult refusal(const Case& c, const Toolchain& toolchain, const ProcessOutcome& outcome, int expected_status)
+{
+    const auto emulator = fs::path(toolchain.emulator.front()).filename().string();
+    auto message = fmt::format("cannot start under {}: it exited with status {}", emulator, *outcome.exit_status);
+    if (outcome.err.empty())
+        message += " and said nothing";
+    auto r = without_run(c, Verdict::crashed, std::move(message), expected_status);
+    r.status = outcome.exit_status;
+    r.wall_s = outcome.wall_s;
+    r.cpu_s = outcome.cpu_s;
+    r.stderr_bytes = outcome.err.size();
+    return r;
+}
+
+bool ran_and_failed(Verdict v)
+{
+    return v == Verdict::wrong_output || v == Verdict::wrong_status || v == Verdict::timed_out ||
+           v == Verdict::crashed || v == Verdict::output_too_large;
+}
+
 CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& toolchain,
                     const SuiteOptions& options)
 {
@@ -84,7 +131,12 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
     const auto outcome = run_process(request);
     const JudgeOptions judging{options.status_in_output, options.full_diff, options.timeout_s,
                                options.output_limit};
-    return judge(c.name, expected, outcome, judging);
+    auto result = refused_by_emulator(toolchain, build.executable, outcome)
+                      ? refusal(c, toolchain, outcome, expected.status)
+                      : judge(c.name, expected, outcome, judging);
+    if (ran_and_failed(result.verdict) && !outcome.err.empty())
+        result.message += (result.message.empty() ? "" : "\n") + stderr_tail(outcome.err);
+    return result;
 }
 
 // A case whose build cannot be stored (a full disk) fails alone.
@@ -96,6 +148,88 @@ CaseResult run_case_safely(const Case& c, const BuildCache& cache, const Toolcha
     } catch (const std::exception& e) {
         return without_run(c, Verdict::build_failed, e.what(), 0);
     }
+}
+
+std::string spelled_names(const std::vector<std::string>& names)
+{
+    constexpr std::size_t shown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < std::min(shown, names.size()); ++i)
+        text += (i == 0 ? "" : ", ") + spelled_name(names[i]);
+    if (names.size() > shown)
+        text += fmt::format(" and {} more", names.size() - shown);
+    return text;
+}
+
+// The names of an earlier run's results that the suite has no case for.
+std::vector<std::string> missing_names(const std::vector<Case>& cases, const std::set<std::string>& names)
+{
+    std::set<std::string> found;
+    for (const auto& c : cases)
+        found.insert(c.name);
+    std::vector<std::string> missing;
+    for (const auto& n : names)
+        if (!found.contains(n))
+            missing.push_back(n);
+    return missing;
+}
+
+std::vector<Case> discover(const SuiteOptions& options)
+{
+    try {
+        return discover_cases(options.suite, options.custom_extension);
+    } catch (const fs::filesystem_error& e) {
+        throw SetupError(fmt::format("cannot read the suite {}: {}", options.suite.string(),
+                                     e.code().message()));
+    }
+}
+
+// The cases of the run.  A selection of nothing is the user's mistake, and
+// an error, except a shard that gets none of the selected cases: a matrix
+// of more shards than cases still has every part.  Names of --failed that
+// the suite has no case for are said on `err`.
+std::vector<Case> choose_cases(const SuiteOptions& options, std::ostream& err)
+{
+    const auto& selection = options.selection;
+    const auto suite = options.suite.string();
+    auto cases = discover(options);
+    if (cases.empty())
+        throw SetupError(fmt::format("no case selected: {} holds no case", suite));
+    if (selection.only) {
+        const auto& origin = options.failed_text.value_or("");
+        if (selection.only->empty())
+            throw SetupError(fmt::format("no case selected: {} holds no case that did not pass", origin));
+        const auto missing = missing_names(cases, *selection.only);
+        if (!missing.empty()) {
+            const auto line = fmt::format("--failed: no case in {} for {} name{} of {}: {}", suite,
+                                          missing.size(), missing.size() == 1 ? "" : "s", origin,
+                                          spelled_names(missing));
+            if (missing.size() == selection.only->size())
+                throw SetupError("no case selected: " + line);
+            err << "vxcheck: " << line << "\n";
+        }
+    }
+    Selection unsharded = selection;
+    unsharded.shard = {};
+    cases = select_cases(std::move(cases), unsharded);
+    if (cases.empty())
+        throw SetupError(fmt::format("no case selected: no case of {} matches --filter \"{}\"{}", suite,
+                                     options.filter_text.value_or(""),
+                                     selection.only ? " among the cases of --failed" : ""));
+    Selection sharded;
+    sharded.shard = selection.shard;
+    return select_cases(std::move(cases), sharded);
+}
+
+// A case not run, and why.
+CaseResult not_run(const Case& c, const SuiteOptions& options)
+{
+    const int signal = interrupting_signal();
+    return without_run(c, Verdict::not_run,
+                       signal != 0 ? fmt::format("not run: the run was interrupted by {}", signal_name(signal))
+                                   : fmt::format("not run: the run stopped after {} failures (--max-failures)",
+                                                 options.max_failures.value_or(0)),
+                       0);
 }
 
 RunResults describe_run(const SuiteOptions& options, const Toolchain& toolchain)
@@ -141,15 +275,10 @@ fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
     return options.cache_dir.empty() ? options.suite / ".vxcheck-cache" / arch : options.cache_dir;
 }
 
-SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out)
+SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out,
+                       std::ostream& err)
 {
-    std::vector<Case> cases;
-    try {
-        cases = select_cases(discover_cases(options.suite, options.custom_extension), options.selection);
-    } catch (const fs::filesystem_error& e) {
-        throw SetupError(fmt::format("cannot read the suite {}: {}", options.suite.string(),
-                                     e.code().message()));
-    }
+    const auto cases = choose_cases(options, err);
     const BuildCache cache(toolchain, cache_folder(options, toolchain.target.arch),
                            options.compile_command);
 
@@ -162,16 +291,26 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
     Progress progress(out, options.terminal, options.verbosity, cases.size());
     const auto start = Clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto stopping = [&] {
+        return interrupting_signal() != 0 || (options.max_failures && failures.load() >= *options.max_failures);
+    };
     const unsigned jobs = std::max(1u, options.jobs);
     unsigned running = jobs;
     auto work = [&] {
         for (;;) {
-            if (options.max_failures && failures.load() >= *options.max_failures)
+            if (stopping())
                 break;
             const std::size_t i = next.fetch_add(1);
             if (i >= cases.size())
                 break;
+            {
+                const std::lock_guard lock(report_lock);
+                progress.started(cases[i].name, elapsed());
+            }
             auto result = run_case_safely(cases[i], cache, toolchain, options);
+            // A case that ended after an interrupt may have ended by it.
+            if (interrupting_signal() != 0)
+                break;
             if (is_failure(result.verdict))
                 failures.fetch_add(1);
             const std::lock_guard lock(report_lock);
@@ -195,11 +334,14 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
     }
     progress.end();
     outcome.results.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
-    for (auto& r : results) {
-        if (r)
-            outcome.results.cases.push_back(std::move(*r));
-        else
+    if (const int signal = interrupting_signal())
+        outcome.results.interrupted = signal_name(signal);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!results[i]) {
+            results[i] = not_run(cases[i], options);
             ++outcome.not_run;
+        }
+        outcome.results.cases.push_back(std::move(*results[i]));
     }
     sort_by_name(outcome.results.cases);
     return outcome;

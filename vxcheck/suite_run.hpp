@@ -32,6 +32,7 @@ struct SuiteOptions {
     bool full_diff = false;
     Selection selection;
     std::optional<std::string> filter_text;
+    std::optional<std::string> failed_text; // the results file of --failed
     std::string shard_text = "1/1";
     std::optional<std::size_t> max_failures;
     Verbosity verbosity = Verbosity::normal;
@@ -39,15 +40,18 @@ struct SuiteOptions {
 };
 
 struct SuiteOutcome {
-    RunResults results;
-    std::size_t not_run = 0; // cases left out after --max-failures was reached
+    RunResults results; // every selected case, those not run too
+    std::size_t not_run = 0; // cases left out after --max-failures was reached, or by an interrupt
 };
 
 // The build cache of the run's target.
 std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view arch);
 
-// Throws SetupError when the suite cannot be read or the cache made.
-SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out);
+// Throws SetupError when the suite cannot be read, selects no case, or the
+// cache cannot be made.  An interrupt ends the run early: the cases it
+// killed or did not start are not run.  Warnings go to `err`.
+SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out,
+                       std::ostream& err);
 
 // What the case is expected to do, or the message of its no-expected verdict.
 struct LoadedExpectation {

@@ -6,7 +6,7 @@ namespace vxcheck {
 
 namespace {
 
-constexpr std::array<VerdictKind, 10> kinds{{
+constexpr std::array<VerdictKind, 11> kinds{{
     {Verdict::passed, "passed", "PASS", false},
     {Verdict::wrong_output, "wrong-output", "FAIL", true},
     {Verdict::wrong_status, "wrong-status", "FAIL", true},
@@ -17,6 +17,7 @@ constexpr std::array<VerdictKind, 10> kinds{{
     {Verdict::no_expected, "no-expected", "FAIL", true},
     {Verdict::built, "built", "FAIL", true},
     {Verdict::wrong_build_error, "wrong-build-error", "FAIL", true},
+    {Verdict::not_run, "not-run", "SKIP", false},
 }};
 
 // Rows in the order of the enumerators, so that a verdict is its row's index.

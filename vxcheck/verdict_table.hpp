@@ -22,6 +22,7 @@ enum class Verdict {
     no_expected,
     built,
     wrong_build_error,
+    not_run, // left out by --max-failures or an interrupt: neither passed nor failed
 };
 
 struct VerdictKind {
@@ -37,7 +38,7 @@ const VerdictKind& kind_of(Verdict verdict);
 bool is_failure(Verdict verdict);
 std::string_view verdict_name(Verdict verdict); // "wrong-output"
 std::optional<Verdict> parse_verdict(std::string_view name);
-std::string verdict_list(); // "passed, wrong-output, ... or wrong-build-error"
+std::string verdict_list(); // "passed, wrong-output, ... or not-run"
 
 } // namespace vxcheck
 

@@ -57,7 +57,7 @@ TEST(ReadRunTimes, MalformedInputIsOneLineSayingWhatWasExpectedAndFound) {
         {R"({"cases": [{"name": "a", "wall_s": 1}]})", "case \"a\": expected \"verdict\", found no such member"},
         {R"({"cases": [{"name": "a", "verdict": "fine", "wall_s": 1}]})",
          "case \"a\": \"verdict\": expected passed, wrong-output, wrong-status, timed-out, crashed, "
-         "output-too-large, build-failed, no-expected, built or wrong-build-error, found \"fine\""},
+         "output-too-large, build-failed, no-expected, built, wrong-build-error or not-run, found \"fine\""},
         {R"({"cases": [{"name": "a", "verdict": "passed"}]})", "case \"a\": expected \"wall_s\", found no such member"},
         {R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": "1"}]})",
          "case \"a\": \"wall_s\": expected a number of at least 0, found \"1\""},

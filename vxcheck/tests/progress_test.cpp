@@ -81,6 +81,39 @@ TEST(Progress, TimeGoesOnWhileCasesRun)
     EXPECT_EQ(pipe.str(), "");
 }
 
+TEST(Progress, TheLineNamesTheCasesStillRunningLongestFirst)
+{
+    std::ostringstream terminal;
+    Progress live(terminal, true, Verbosity::normal, 6);
+    live.started("hangs", 0.0);
+    live.started("quick", 1.0);
+    live.tick(2.0);
+    live.finished(result("quick", Verdict::passed, 1.5), 2.5);
+    EXPECT_EQ(terminal.str(), "\r\033[K[0/6] 0 passed, 0 failed, 2.0 s; running: hangs 2.0 s, quick 1.0 s"
+                              "\r\033[K[1/6] 1 passed, 0 failed, 2.5 s, about 12.5 s left; running: hangs 2.5 s");
+    EXPECT_EQ(progress_line({0, 6, 0, 0, 10.0}, {{"a", 1}, {"b\n\x1b[2J", 2}, {"c", 3}, {"d", 4}, {"e", 5}}),
+              "[0/6] 0 passed, 0 failed, 10.0 s; running: a 9.0 s, b\\x0a\\x1b[2J 8.0 s, c 7.0 s and 2 more");
+}
+
+TEST(Progress, NamesAreSpelledSoThatTheyForgeNoLine)
+{
+    EXPECT_EQ(case_line(result("x\nPASS: forged", Verdict::crashed, 0)), "FAIL: x\\x0aPASS: forged: crashed (0.000 s)");
+    EXPECT_EQ(case_line(result("\x1b]0;title\x07\xff\\", Verdict::passed, 0)),
+              "PASS: \\x1b]0;title\\x07\\xff\\\\ (0.000 s)");
+    const auto text = summary({result("a\rb", Verdict::passed, 1)}, 1, 1);
+    EXPECT_NE(text.find("  a\\x0db\n"), std::string::npos) << text;
+}
+
+TEST(Progress, NotRunIsCountedApartFromTheFailures)
+{
+    std::vector<CaseResult> cases = {result("a", Verdict::passed, 0.1), result("b", Verdict::crashed, 0.2),
+                                     result("c", Verdict::not_run, 0), result("d", Verdict::not_run, 0)};
+    EXPECT_EQ(summary(cases, 1.0, 5), "4 cases: 1 passed, 1 failed (1 crashed), 2 not-run, in 1.00 s\n"
+                                      "slowest:\n"
+                                      "     0.200 s  b\n"
+                                      "     0.100 s  a\n");
+}
+
 TEST(Progress, VerboseShowsPassesOnATerminalToo)
 {
     std::ostringstream out;

@@ -78,7 +78,8 @@ TEST(ResultsJson, BytesThatAreNotUtf8AreReplaced)
 TEST(ResultsJson, EveryVerdictName)
 {
     for (const char* name : {"passed", "wrong-output", "wrong-status", "timed-out", "crashed",
-                             "output-too-large", "build-failed", "no-expected", "built", "wrong-build-error"}) {
+                             "output-too-large", "build-failed", "no-expected", "built", "wrong-build-error",
+                             "not-run"}) {
         const auto verdict = parse_verdict(name);
         ASSERT_TRUE(verdict) << name;
         EXPECT_EQ(verdict_name(*verdict), name);

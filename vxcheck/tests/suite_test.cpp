@@ -389,9 +389,11 @@ TEST_P(SuiteTest, SelectionByFilterFailedAndMaxFailures)
     EXPECT_EQ(stopped.exit_status, 1);
     const auto partial = results();
     EXPECT_EQ(std::count_if(partial.cases.begin(), partial.cases.end(),
-                            [](const CaseResult& c) { return c.verdict != Verdict::passed; }),
+                            [](const CaseResult& c) {
+                                return c.verdict != Verdict::passed && c.verdict != Verdict::not_run;
+                            }),
               2);
-    EXPECT_LT(partial.cases.size(), 16u);
+    EXPECT_EQ(partial.cases.size(), 16u); // those left out are there as not run
     EXPECT_NE(stopped.out.find("stopped after 2 failures"), std::string::npos) << stopped.out;
 }
 
