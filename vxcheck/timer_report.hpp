@@ -9,7 +9,8 @@
 namespace vxcheck {
 
 // The last line "TOTAL: <h>H-<m>M-<s>S-<us>us" of the text, in
-// microseconds; none when there is no such line.
+// microseconds; none when there is no such line, or when the last one's
+// total does not fit in 64 bits.
 std::optional<std::int64_t> total_microseconds(std::string_view error_output);
 
 } // namespace vxcheck

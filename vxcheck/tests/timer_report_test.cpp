@@ -22,6 +22,16 @@ TEST(TimerReport, TotalLineInMicroseconds)
         {"TOTAL: xH-0M-0S-0us\n", std::nullopt},
         {" TOTAL: 0H-0M-0S-0us\n", std::nullopt},
         {"TOTAL: 0H-0M-0S-0us extra\n", std::nullopt},
+        {"TOTAL: 1X-2M-3S-4us\n", std::nullopt},
+        // a total beyond 64-bit microseconds is none, never a wrapped number
+        {"TOTAL: 9223372036854775807H-0M-0S-0us\n", std::nullopt},
+        {"TOTAL: 2562047788H-0M-0S-0us\n", 2562047788LL * 3600000000LL},
+        {"TOTAL: 2562047789H-0M-0S-0us\n", std::nullopt},
+        {"TOTAL: 0H-0M-0S-9223372036854775807us\n", 9223372036854775807LL},
+        {"TOTAL: 0H-0M-1S-9223372036854775807us\n", std::nullopt},
+        {"TOTAL: 0H-0M-1S-0us\nTOTAL: 99999999999999999999H-0M-0S-0us\n", std::nullopt},
+        {"TOTAL: -2562047789H-0M-0S-0us\n", std::nullopt},
+        {"TOTAL: 0H-0M-1S-0us\nTOTAL: 9223372036854775807H-0M-0S-0us\n", std::nullopt}, // the last one counts
     };
     for (const auto& [text, total] : table) {
         SCOPED_TRACE(text);
