@@ -2,7 +2,67 @@
 
 #include <charconv>
 
+#include <fmt/format.h>
+
+#include "file_text.hpp"
+
 namespace vxcheck {
+
+namespace {
+
+bool exit_status_can_be(int status)
+{
+    return status >= 0 && status <= 255;
+}
+
+LoadedExpectation refused(std::string problem)
+{
+    return {std::nullopt, std::move(problem)};
+}
+
+LoadedExpectation from_status_line(const Case& c, const std::string& text)
+{
+    auto split = split_status_line(text);
+    if (!split)
+        return refused(fmt::format("{}.out: expected the exit status as its last line", c.name));
+    if (!exit_status_can_be(split->status))
+        return refused(fmt::format("{}.out: expected an exit status from 0 to 255 as its last line, found {}",
+                                   c.name, split->status));
+    return {std::move(split), ""};
+}
+
+LoadedExpectation from_files(const Case& c, std::string output)
+{
+    Expectation expectation{std::move(output), 0};
+    if (c.status) {
+        const auto status_text = read_file(*c.status);
+        const auto status = parse_status(status_text);
+        if (!status)
+            return refused(fmt::format("{}.status: expected a number, found \"{}\"", c.name,
+                                       status_text.substr(0, 40)));
+        if (!exit_status_can_be(*status))
+            return refused(fmt::format("{}.status: expected an exit status from 0 to 255, found {}", c.name,
+                                       *status));
+        expectation.status = *status;
+    }
+    return {std::move(expectation), ""};
+}
+
+} // namespace
+
+LoadedExpectation load_expectation(const Case& c, bool status_in_output)
+{
+    if (!c.expected)
+        return refused(fmt::format("no {}.out beside the program", c.name));
+    try {
+        if (c.input)
+            InputFile readable(*c.input);
+        auto text = read_file(*c.expected);
+        return status_in_output ? from_status_line(c, text) : from_files(c, std::move(text));
+    } catch (const FileError& e) {
+        return refused(e.what());
+    }
+}
 
 std::optional<int> parse_status(std::string_view text)
 {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "discovery.hpp"
+
 namespace vxcheck {
 
 struct Expectation {
@@ -24,6 +26,17 @@ std::string with_final_newline(std::string_view output);
 
 // The number in a NAME.status file, blanks around it allowed.
 std::optional<int> parse_status(std::string_view text);
+
+// What the case is expected to do, or the message of its no-expected verdict.
+struct LoadedExpectation {
+    std::optional<Expectation> expectation;
+    std::string problem;
+};
+
+// Reads NAME.out and NAME.status, and checks that NAME.in can be read: a
+// case whose files cannot be read, or whose status no process can have
+// (outside 0 to 255), is not run.
+LoadedExpectation load_expectation(const Case& c, bool status_in_output);
 
 } // namespace vxcheck
 

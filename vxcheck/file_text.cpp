@@ -1,16 +1,107 @@
 #include "file_text.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 namespace vxcheck {
 
+namespace {
+
+constexpr std::size_t piece = 1 << 16;
+
+[[noreturn]] void fail_on(const std::string& name, const char* what)
+{
+    throw FileError(fmt::format("{}: cannot {}: {}", name, what, std::strerror(errno)));
+}
+
+} // namespace
+
+InputFile::InputFile(const std::filesystem::path& path)
+    : name_(path.string()), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+{
+    if (fd_ < 0)
+        fail("open");
+}
+
+InputFile::~InputFile()
+{
+    ::close(fd_);
+}
+
+void InputFile::fail(const char* what) const
+{
+    fail_on(name_, what);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size)
+{
+    for (;;) {
+        const auto got = ::read(fd_, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            fail("read");
+    }
+}
+
+std::size_t InputFile::append_to(std::string& text, std::size_t size)
+{
+    const auto start = text.size();
+    text.resize(start + size);
+    const auto got = read(text.data() + start, size);
+    text.resize(start + got);
+    return got;
+}
+
+std::uint64_t InputFile::size() const
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        fail("read");
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void InputFile::seek(std::uint64_t offset)
+{
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        fail("read");
+}
+
 std::string read_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    InputFile in(path);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(in.size()));
+    while (in.append_to(text, piece) > 0) {
+    }
+    return text;
+}
+
+void write_file(const std::filesystem::path& path, std::string_view text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail_on(path.string(), "write");
+    while (!text.empty()) {
+        const auto written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            fail_on(path.string(), "write");
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0)
+        fail_on(path.string(), "write");
 }
 
 } // namespace vxcheck

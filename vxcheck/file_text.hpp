@@ -1,14 +1,49 @@
-// Whole files as bytes.
+// Files as bytes: read whole or in pieces, written whole.  Every failure
+// throws FileError, one line naming the file and the system's reason, so
+// that a file that cannot be read is never taken as empty.
 #ifndef VXCHECK_FILE_TEXT_HPP
 #define VXCHECK_FILE_TEXT_HPP
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "setup_error.hpp"
 
 namespace vxcheck {
 
-// The file's bytes; empty when it cannot be read.
+class FileError : public SetupError {
+public:
+    using SetupError::SetupError;
+};
+
+// A file open for reading, read from its start in pieces.
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path);
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Up to `size` bytes into `buffer`; 0 at the end of the file.
+    std::size_t read(char* buffer, std::size_t size);
+    // Appends up to `size` bytes to `text`; how many it appended.
+    std::size_t append_to(std::string& text, std::size_t size);
+    // The size the file has now (the bytes a regular file holds).
+    std::uint64_t size() const;
+    void seek(std::uint64_t offset);
+
+private:
+    [[noreturn]] void fail(const char* what) const;
+
+    std::string name_;
+    int fd_;
+};
+
 std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view text);
 
 } // namespace vxcheck
 

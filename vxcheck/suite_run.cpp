@@ -247,29 +247,6 @@ RunResults describe_run(const SuiteOptions& options, const Toolchain& toolchain)
 
 } // namespace
 
-LoadedExpectation load_expectation(const Case& c, bool status_in_output)
-{
-    if (!c.expected)
-        return {std::nullopt, fmt::format("no {}.out beside the program", c.name)};
-    const auto text = read_file(*c.expected);
-    if (status_in_output) {
-        auto split = split_status_line(text);
-        if (!split)
-            return {std::nullopt, fmt::format("{}.out: expected the exit status as its last line", c.name)};
-        return {std::move(split), ""};
-    }
-    Expectation expectation{text, 0};
-    if (c.status) {
-        const auto status_text = read_file(*c.status);
-        const auto status = parse_status(status_text);
-        if (!status)
-            return {std::nullopt, fmt::format("{}.status: expected a number, found \"{}\"", c.name,
-                                              status_text.substr(0, 40))};
-        expectation.status = *status;
-    }
-    return {std::move(expectation), ""};
-}
-
 fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
 {
     return options.cache_dir.empty() ? options.suite / ".vxcheck-cache" / arch : options.cache_dir;

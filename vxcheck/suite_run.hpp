@@ -53,13 +53,6 @@ std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view
 SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out,
                        std::ostream& err);
 
-// What the case is expected to do, or the message of its no-expected verdict.
-struct LoadedExpectation {
-    std::optional<Expectation> expectation;
-    std::string problem;
-};
-LoadedExpectation load_expectation(const Case& c, bool status_in_output);
-
 } // namespace vxcheck
 
 #endif

@@ -81,6 +81,8 @@ VxlibLocation from_prefix(const fs::path& dir, const Target& target)
 
 std::string version_from_header(const fs::path& header)
 {
+    if (std::error_code absent; !fs::exists(header, absent))
+        return "";
     const auto text = read_file(header);
     const std::string key = "#define VXLIB_VERSION_STRING \"";
     const auto at = text.find(key);
@@ -118,9 +120,14 @@ VxlibLocation locate_installed_vxlib(const Target& target)
 
 VxlibLocation locate_vxlib_in(const fs::path& dir, const Target& target)
 {
-    if (fs::exists(dir / "CMakeCache.txt"))
-        return from_build_tree(dir);
-    return from_prefix(dir, target);
+    try {
+        if (fs::exists(dir / "CMakeCache.txt"))
+            return from_build_tree(dir);
+        return from_prefix(dir, target);
+    } catch (const fs::filesystem_error& e) {
+        throw SetupError(fmt::format("--vxlib {}: cannot read {}: {}", dir.string(), e.path1().string(),
+                                     e.code().message()));
+    }
 }
 
 } // namespace vxcheck

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.hpp"
+#include "test_support.hpp"
 
 using namespace vxcheck;
 
@@ -48,10 +49,44 @@ TEST(StatusFile, NumberWithBlanksAround)
 {
     EXPECT_EQ(parse_status("3\n"), 3);
     EXPECT_EQ(parse_status("  42 \r\n"), 42);
+    EXPECT_EQ(parse_status("\t3\n"), 3);
     EXPECT_EQ(parse_status("0"), 0);
     EXPECT_EQ(parse_status(""), std::nullopt);
     EXPECT_EQ(parse_status("three\n"), std::nullopt);
     EXPECT_EQ(parse_status("3 4\n"), std::nullopt);
+}
+
+// A status no process can have would make the case fail whatever its
+// program does.
+TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
+{
+    struct Row {
+        bool status_in_output;
+        std::string out, status;
+        std::string problem;
+    };
+    const Row table[] = {
+        {false, "x\n", "255\n", ""},
+        {false, "x\n", "256\n", "c.status: expected an exit status from 0 to 255, found 256"},
+        {false, "x\n", "-1\n", "c.status: expected an exit status from 0 to 255, found -1"},
+        {false, "x\n", "three\n", "c.status: expected a number, found \"three\n\""},
+        {true, "x\n0\n", "", ""},
+        {true, "x\n256\n", "", "c.out: expected an exit status from 0 to 255 as its last line, found 256"},
+        {true, "x\n", "", "c.out: expected the exit status as its last line"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.out + row.status);
+        test::TempDir dir;
+        Case c{"c", ProgramKind::executable, dir.path() / "c", std::nullopt, dir.path() / "c.out", std::nullopt};
+        test::write_file(*c.expected, row.out);
+        if (!row.status.empty()) {
+            c.status = dir.path() / "c.status";
+            test::write_file(*c.status, row.status);
+        }
+        const auto loaded = load_expectation(c, row.status_in_output);
+        EXPECT_EQ(loaded.problem, row.problem);
+        EXPECT_EQ(loaded.expectation.has_value(), row.problem.empty());
+    }
 }
 
 } // namespace
