@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "command_template.hpp"
+#include "compare.hpp"
 #include "interrupt.hpp"
 #include "junit.hpp"
 #include "merge.hpp"
@@ -239,7 +240,8 @@ std::optional<int> parse_arguments(CLI::App& app, const std::vector<std::string>
     }
 }
 
-// A set-up error ends the command in one line, with status 2.
+// A set-up error ends the command in one line, with status 2, and so does
+// a file system's refusal that no step turned into one.
 template <class Command>
 int ending_setup_errors(std::ostream& err, Command command)
 {
@@ -247,6 +249,10 @@ int ending_setup_errors(std::ostream& err, Command command)
         return command();
     } catch (const SetupError& e) {
         err << "vxcheck: " << e.what() << "\n";
+        return status_usage;
+    } catch (const fs::filesystem_error& e) {
+        // A folder that cannot be searched, met outside the steps that name their files.
+        err << "vxcheck: " << e.path1().string() << ": " << e.code().message() << "\n";
         return status_usage;
     }
 }
@@ -279,6 +285,28 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         const auto merged = merge_results(parts);
         write_results_file(output, results_to_json(merged));
         return cases_status(merged);
+    });
+}
+
+int compare_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CLI::App app("Compares the results of two runs: time ratios per case, their geometric mean, "
+                 "changed verdicts, the biggest speed-ups and slow-downs.  Only cases that passed in "
+                 "both runs are timed; a case's time is its timer report's TOTAL when both runs have "
+                 "one of at least 100 us, else its wall time.",
+                 "vxcheck compare");
+    CompareRequest request;
+    app.add_option("OLD", request.old_path, "Results file (--json) of the earlier run")->required();
+    app.add_option("NEW", request.new_path, "Results file (--json) of the later run")->required();
+    app.add_option("--svg", request.svg_path, "Also draw the ratios, sorted, on a log scale, into this SVG file");
+    app.add_option("--top", request.top, "How many speed-ups and slow-downs to list")->capture_default_str();
+    app.add_flag("--timer-only", request.options.timer_only,
+                 "Only the cases with a timer report of at least 100 us in both runs");
+    if (const auto status = parse_arguments(app, args, out, err))
+        return *status;
+    return ending_setup_errors(err, [&] {
+        compare_files(request, out);
+        return 0;
     });
 }
 

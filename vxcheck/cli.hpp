@@ -1,4 +1,5 @@
-// The command line of vxcheck: a run of a suite, and `vxcheck merge`.
+// The command line of vxcheck: a run of a suite, `vxcheck merge` and
+// `vxcheck compare`.
 #ifndef VXCHECK_CLI_HPP
 #define VXCHECK_CLI_HPP
 
@@ -14,6 +15,8 @@ namespace vxcheck {
 int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              bool terminal);
 int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `vxcheck compare`: 0 when both files were read and compared, 2 otherwise.
+int compare_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace vxcheck
 

@@ -3,18 +3,14 @@
 #include "compare.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <ostream>
-#include <stdexcept>
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 #include <fmt/ostream.h>
 
+#include "file_text.hpp"
+#include "results_json.hpp"
 #include "svg.hpp"
 
 namespace vxcheck {
@@ -22,44 +18,69 @@ namespace {
 
 // The timer report counts whole microseconds: a shorter TOTAL is too coarse
 // for a ratio.
-constexpr double shortest_timer_us = 100;
+constexpr std::int64_t shortest_timer_us = 100;
 
-bool timer_is_fine(const std::optional<double>& report_us) {
+bool timer_is_fine(const std::optional<std::int64_t>& report_us) {
     return report_us && *report_us >= shortest_timer_us;
+}
+
+bool both_timed_by_timer(const CaseResult& old_case, const CaseResult& new_case) {
+    return timer_is_fine(old_case.report_us) && timer_is_fine(new_case.report_us);
 }
 
 // The timer's TOTAL covers only what the program measured, without process
 // and emulator start-up, so it is the better measure when both runs have it.
-std::optional<TimedCase> timed_case(const CaseTimes& old_case, const CaseTimes& new_case) {
-    if (timer_is_fine(old_case.report_us) && timer_is_fine(new_case.report_us))
-        return TimedCase{old_case.name, *old_case.report_us / 1e6, *new_case.report_us / 1e6, true};
+std::optional<TimedCase> timed_case(const CaseResult& old_case, const CaseResult& new_case) {
+    if (both_timed_by_timer(old_case, new_case))
+        return TimedCase{old_case.name, static_cast<double>(*old_case.report_us) / 1e6,
+                         static_cast<double>(*new_case.report_us) / 1e6, true};
     if (old_case.wall_s > 0 && new_case.wall_s > 0)
         return TimedCase{old_case.name, old_case.wall_s, new_case.wall_s, false};
     return std::nullopt;
 }
 
-void compare_case(const CaseTimes& old_case, const CaseTimes& new_case, Comparison& comparison) {
+// A ratio of zero or infinity has no place on a log scale nor in a mean.
+bool ratio_in_range(const TimedCase& timed) {
+    const double ratio = timed.ratio();
+    return std::isfinite(ratio) && ratio > 0;
+}
+
+void compare_passed(const CaseResult& old_case, const CaseResult& new_case, const CompareOptions& options,
+                    Comparison& comparison) {
+    if (options.timer_only && !both_timed_by_timer(old_case, new_case)) {
+        ++comparison.without_timer;
+        return;
+    }
+    auto timed = timed_case(old_case, new_case);
+    if (!timed)
+        ++comparison.untimed;
+    else if (!ratio_in_range(*timed))
+        ++comparison.beyond_range;
+    else
+        comparison.timed.push_back(*timed);
+}
+
+void compare_case(const CaseResult& old_case, const CaseResult& new_case, const CompareOptions& options,
+                  Comparison& comparison) {
     ++comparison.in_both;
     if (old_case.verdict != new_case.verdict) {
-        comparison.changed.push_back({old_case.name, old_case.verdict, new_case.verdict});
+        comparison.changed.push_back({old_case.name, std::string(verdict_name(old_case.verdict)),
+                                      std::string(verdict_name(new_case.verdict))});
         return;
     }
     // The time of a wrong or killed program says nothing about its speed.
-    if (old_case.verdict != "passed") return;
-    if (auto timed = timed_case(old_case, new_case))
-        comparison.timed.push_back(*timed);
-    else
-        ++comparison.untimed;
+    if (old_case.verdict == Verdict::passed) compare_passed(old_case, new_case, options, comparison);
 }
 
 std::string format_ratio(double ratio) {
-    return ratio >= 0.01 ? fmt::format("{:.3f}", ratio) : fmt::format("{:.2e}", ratio);
+    return ratio >= 0.01 && ratio < 1e6 ? fmt::format("{:.3f}", ratio) : fmt::format("{:.2e}", ratio);
 }
 
 std::string format_seconds(double seconds) {
     if (seconds < 1e-3) return fmt::format("{:.0f} us", seconds * 1e6);
     if (seconds < 1) return fmt::format("{:.3f} ms", seconds * 1e3);
-    return fmt::format("{:.3f} s", seconds);
+    if (seconds < 1e6) return fmt::format("{:.3f} s", seconds);
+    return fmt::format("{:.2e} s", seconds);
 }
 
 std::string plural(std::size_t count, const char* noun) {
@@ -67,9 +88,9 @@ std::string plural(std::size_t count, const char* noun) {
 }
 
 std::string speed_words(double mean) {
-    if (mean < 1) return fmt::format("{:.3f}x faster", 1 / mean);
-    if (mean > 1) return fmt::format("{:.3f}x slower", mean);
-    return "the same";
+    if (mean == 1) return "the same";
+    if (mean < 1) return format_ratio(1 / mean) + "x faster";
+    return format_ratio(mean) + "x slower";
 }
 
 void write_mean(const Comparison& comparison, std::ostream& out) {
@@ -85,6 +106,10 @@ void write_mean(const Comparison& comparison, std::ostream& out) {
     fmt::print(out, "  measured by the timer's TOTAL in {}, by wall time in {}", from_timer,
                comparison.timed.size() - from_timer);
     if (comparison.untimed > 0) fmt::print(out, "; {} without a time", comparison.untimed);
+    if (comparison.beyond_range > 0)
+        fmt::print(out, "; {} left out, a ratio beyond the range of numbers", comparison.beyond_range);
+    if (comparison.without_timer > 0)
+        fmt::print(out, "; {} left out without a timer report in both runs", comparison.without_timer);
     fmt::print(out, "\n");
 }
 
@@ -124,27 +149,21 @@ void write_extremes(const std::vector<TimedCase>& timed, std::size_t top, std::o
     write_timed("biggest slow-downs", timed.rbegin(), take(timed.rbegin(), slower_end), out);
 }
 
-void write_run(const char* label, const std::string& path, const RunTimes& run, std::ostream& out) {
+void write_run(const char* label, const std::string& path, const RunResults& run, std::ostream& out) {
     fmt::print(out, "{}: {} ({}", label, path, plural(run.cases.size(), "case"));
     if (!run.target.empty()) fmt::print(out, ", target {}", run.target);
     if (!run.started.empty()) fmt::print(out, ", started {}", run.started);
     fmt::print(out, ")\n");
 }
 
-void write_svg_file(const std::string& path, const Comparison& comparison) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error(fmt::format("{}: cannot write the picture: {}", path, std::strerror(errno)));
-    file << comparison_svg(comparison);
-    file.close();
-    if (!file) throw std::runtime_error(fmt::format("{}: cannot write the picture", path));
-}
-
 }  // namespace
 
-Comparison compare_runs(const RunTimes& old_run, const RunTimes& new_run) {
-    std::map<std::string, const CaseTimes*> new_by_name;
+double TimedCase::log_ratio() const { return std::log(new_s) - std::log(old_s); }
+
+Comparison compare_runs(const RunResults& old_run, const RunResults& new_run, const CompareOptions& options) {
+    std::map<std::string, const CaseResult*> new_by_name;
     for (const auto& c : new_run.cases) new_by_name.emplace(c.name, &c);
-    std::map<std::string, const CaseTimes*> old_by_name;
+    std::map<std::string, const CaseResult*> old_by_name;
     for (const auto& c : old_run.cases) old_by_name.emplace(c.name, &c);
 
     Comparison comparison;
@@ -153,19 +172,19 @@ Comparison compare_runs(const RunTimes& old_run, const RunTimes& new_run) {
         if (found == new_by_name.end())
             comparison.only_old.push_back(name);
         else
-            compare_case(*old_case, *found->second, comparison);
+            compare_case(*old_case, *found->second, options, comparison);
     }
     for (const auto& [name, new_case] : new_by_name)
         if (!old_by_name.contains(name)) comparison.only_new.push_back(name);
     std::stable_sort(comparison.timed.begin(), comparison.timed.end(),
-                     [](const TimedCase& a, const TimedCase& b) { return a.ratio() < b.ratio(); });
+                     [](const TimedCase& a, const TimedCase& b) { return a.log_ratio() < b.log_ratio(); });
     return comparison;
 }
 
 std::optional<double> geometric_mean(const std::vector<TimedCase>& timed) {
     if (timed.empty()) return std::nullopt;
     double sum = 0;
-    for (const auto& c : timed) sum += std::log(c.ratio());
+    for (const auto& c : timed) sum += c.log_ratio();
     return std::exp(sum / static_cast<double>(timed.size()));
 }
 
@@ -177,41 +196,14 @@ void write_comparison(const Comparison& comparison, std::size_t top, std::ostrea
     write_extremes(comparison.timed, top, out);
 }
 
-int run_compare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app("Compares the results of two runs: time ratios per case, their geometric mean, "
-                 "changed verdicts, the biggest speed-ups and slow-downs.  Only cases that passed in "
-                 "both runs are timed; a case's time is its timer report's TOTAL when both runs have "
-                 "one of at least 100 us, else its wall time.",
-                 "vxcheck compare");
-    std::string old_path, new_path, svg_path;
-    std::size_t top = 10;
-    app.add_option("OLD", old_path, "results file (--json) of the earlier run")->required();
-    app.add_option("NEW", new_path, "results file (--json) of the later run")->required();
-    app.add_option("--svg", svg_path, "also draw the ratios, sorted, on a log scale, into this SVG file");
-    app.add_option("--top", top, "how many speed-ups and slow-downs to list")->capture_default_str();
-    std::vector<std::string> words(args.rbegin(), args.rend());
-    try {
-        app.parse(words);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        fmt::print(err, "vxcheck compare: {} (see vxcheck compare --help)\n", error.what());
-        return 2;
-    }
-    try {
-        RunTimes old_run = read_run_times(old_path);
-        RunTimes new_run = read_run_times(new_path);
-        Comparison comparison = compare_runs(old_run, new_run);
-        if (!svg_path.empty()) write_svg_file(svg_path, comparison);
-        write_run("old", old_path, old_run, out);
-        write_run("new", new_path, new_run, out);
-        write_comparison(comparison, top, out);
-    } catch (const std::runtime_error& error) {
-        fmt::print(err, "vxcheck compare: {}\n", error.what());
-        return 2;
-    }
-    return 0;
+void compare_files(const CompareRequest& request, std::ostream& out) {
+    const RunResults old_run = read_results_file(request.old_path);
+    const RunResults new_run = read_results_file(request.new_path);
+    const Comparison comparison = compare_runs(old_run, new_run, request.options);
+    if (!request.svg_path.empty()) write_file(request.svg_path, comparison_svg(comparison));
+    write_run("old", request.old_path, old_run, out);
+    write_run("new", request.new_path, new_run, out);
+    write_comparison(comparison, request.top, out);
 }
 
 }  // namespace vxcheck

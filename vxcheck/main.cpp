@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "cli.hpp"
-#include "compare.hpp"
 #include "console_buffer.hpp"
 
 namespace {
@@ -19,7 +18,7 @@ int command(const std::vector<std::string>& args)
     if (!args.empty() && args.front() == "merge")
         return vxcheck::merge_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args.front() == "compare")
-        return vxcheck::run_compare({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        return vxcheck::compare_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     return vxcheck::run_main(args, std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/core.h>
 
@@ -49,10 +50,24 @@ std::vector<double> decade_ticks(double lowest, double highest, std::initializer
     return ticks;
 }
 
+// Every k-th power of ten, for ranges of tens or hundreds of decades: a
+// double spans about 630.
+std::vector<double> sparse_decade_ticks(double lowest, double highest) {
+    const int first = static_cast<int>(std::ceil(std::log10(lowest)));
+    const int last = static_cast<int>(std::floor(std::log10(highest)));
+    int step = 1;
+    for (int candidate : {2, 5, 10, 20, 50, 100})
+        if ((last - first) / step + 1 > 12) step = candidate;
+    std::vector<double> ticks;
+    for (int e = static_cast<int>(std::ceil(static_cast<double>(first) / step)) * step; e <= last; e += step)
+        ticks.push_back(std::pow(10.0, e));
+    return ticks;
+}
+
 std::string tick_label(double ratio) { return fmt::format("{:g}", ratio); }
 
 void draw_axes(const ChartGeometry& g, std::size_t cases, std::string& svg) {
-    for (double tick : ratio_ticks(g.lowest, g.highest)) {
+    for (double tick : ratio_ticks(std::exp(g.log_lowest), std::exp(g.log_highest))) {
         double y = g.y_of(tick);
         svg += fmt::format(R"(<line x1="{}" y1="{:.2f}" x2="{}" y2="{:.2f}" stroke="{}" stroke-width="1"/>)"
                            "\n",
@@ -82,7 +97,7 @@ void draw_bars(const ChartGeometry& g, const std::vector<TimedCase>& timed, std:
     svg += "<g shape-rendering=\"crispEdges\">\n";
     for (std::size_t i = 0; i < timed.size(); ++i) {
         const TimedCase& c = timed[i];
-        double y = g.y_of(c.ratio());
+        double y = g.y_of_log(c.log_ratio());
         double x = std::max(g.left, g.bar_centre(i, timed.size()) - bar_width / 2);
         double width = std::min(g.right, x + bar_width) - x;
         svg += fmt::format(R"(<rect x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)",
@@ -123,8 +138,10 @@ void draw_title(const ChartGeometry& g, const Comparison& comparison, std::strin
 
 }  // namespace
 
-double ChartGeometry::y_of(double ratio) const {
-    double share = std::log(ratio / lowest) / std::log(highest / lowest);
+double ChartGeometry::y_of(double ratio) const { return y_of_log(std::log(ratio)); }
+
+double ChartGeometry::y_of_log(double log_ratio) const {
+    double share = (log_ratio - log_lowest) / (log_highest - log_lowest);
     return bottom - share * (bottom - top);
 }
 
@@ -135,19 +152,21 @@ double ChartGeometry::bar_centre(std::size_t index, std::size_t count) const {
 ChartGeometry chart_geometry(const Comparison& comparison) {
     ChartGeometry g;
     if (comparison.timed.empty()) return g;
-    double mean = *geometric_mean(comparison.timed);
-    double lowest = std::min({1.0, mean, comparison.timed.front().ratio()});
-    double highest = std::max({1.0, mean, comparison.timed.back().ratio()});
-    double margin = std::max(std::log(highest / lowest) * 0.08, std::log(1.05));
-    g.lowest = lowest * std::exp(-margin);
-    g.highest = highest * std::exp(margin);
+    double log_mean = std::log(*geometric_mean(comparison.timed));
+    double lowest = std::min({0.0, log_mean, comparison.timed.front().log_ratio()});
+    double highest = std::max({0.0, log_mean, comparison.timed.back().log_ratio()});
+    double margin = std::max((highest - lowest) * 0.08, std::log(1.05));
+    // The ends stay ratios that a double holds, so that ticks can be found.
+    g.log_lowest = std::max(lowest - margin, std::log(std::numeric_limits<double>::denorm_min()));
+    g.log_highest = std::min(highest + margin, std::log(std::numeric_limits<double>::max()));
     return g;
 }
 
 std::vector<double> ratio_ticks(double lowest, double highest) {
     if (highest / lowest >= 4) {
-        auto ticks = decade_ticks(lowest, highest, {1, 2, 5});
-        return ticks.size() <= 12 ? ticks : decade_ticks(lowest, highest, {1});
+        if (auto ticks = decade_ticks(lowest, highest, {1, 2, 5}); ticks.size() <= 12) return ticks;
+        if (auto ticks = decade_ticks(lowest, highest, {1}); ticks.size() <= 12) return ticks;
+        return sparse_decade_ticks(lowest, highest);
     }
     double step = nice_step((highest - lowest) / 6);
     std::vector<double> ticks;

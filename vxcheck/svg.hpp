@@ -18,10 +18,13 @@ struct ChartGeometry {
     double right = 940;
     double top = 50;
     double bottom = 460;
-    double lowest = 0.5;  // the ratios at the bottom and the top of the plot area
-    double highest = 2;
+    // The logarithms of the ratios at the bottom and the top of the plot
+    // area: every ratio that a double holds has one.
+    double log_lowest = -0.6931471805599453;
+    double log_highest = 0.6931471805599453;
 
     double y_of(double ratio) const;
+    double y_of_log(double log_ratio) const;
     double bar_centre(std::size_t index, std::size_t count) const;
 };
 

@@ -1,21 +1,27 @@
+#include "cli.hpp"
 #include "compare.hpp"
 #include "results.hpp"
 #include "results_json.hpp"
+#include "svg.hpp"
 #include "test_support.hpp"
 
+#include <cmath>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using vxcheck::CaseTimes;
-using vxcheck::RunTimes;
+using vxcheck::CaseResult;
+using vxcheck::RunResults;
+using vxcheck::Verdict;
 
 using vxcheck::test::TempDir;
 
@@ -27,130 +33,32 @@ std::string file_in(const TempDir& dir, const std::string& name, const std::stri
 
 std::string path_in(const TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
 
-std::string parse_error(const std::string& text) {
-    try {
-        vxcheck::parse_run_times(text);
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no error)";
+CaseResult case_of(const char* name, Verdict verdict, double wall_s, std::optional<std::int64_t> report_us = {}) {
+    CaseResult c;
+    c.name = name;
+    c.verdict = verdict;
+    c.wall_s = wall_s;
+    c.report_us = report_us;
+    return c;
 }
 
-TEST(ReadRunTimes, MalformedInputIsOneLineSayingWhatWasExpectedAndFound) {
-    struct Row {
-        const char* text;
-        const char* message;
-    };
-    const Row rows[] = {
-        // not JSON at all
-        {"", "expected JSON, found a parse error at line 1, column 1"},
-        {"{\"cases\": [", "expected JSON, found a parse error"},
-        {"{\"cases\": []} x", "expected JSON, found a parse error"},
-        // the wrong shape
-        {"[]", "the top level: expected an object, found array"},
-        {"{}", "the top level: expected \"cases\", found no such member"},
-        {R"({"cases": {}})", "\"cases\": expected an array, found object"},
-        {R"({"cases": [1]})", "cases[0]: expected an object, found 1"},
-        // a case's members
-        {R"({"cases": [{"verdict": "passed", "wall_s": 1}]})", "cases[0]: expected \"name\", found no such member"},
-        {R"({"cases": [{"name": 7, "verdict": "passed", "wall_s": 1}]})", "cases[0]: \"name\": expected a string, found 7"},
-        {R"({"cases": [{"name": "a", "wall_s": 1}]})", "case \"a\": expected \"verdict\", found no such member"},
-        {R"({"cases": [{"name": "a", "verdict": "fine", "wall_s": 1}]})",
-         "case \"a\": \"verdict\": expected passed, wrong-output, wrong-status, timed-out, crashed, "
-         "output-too-large, build-failed, no-expected, built, wrong-build-error or not-run, found \"fine\""},
-        {R"({"cases": [{"name": "a", "verdict": "passed"}]})", "case \"a\": expected \"wall_s\", found no such member"},
-        {R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": "1"}]})",
-         "case \"a\": \"wall_s\": expected a number of at least 0, found \"1\""},
-        {R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": -0.5}]})",
-         "case \"a\": \"wall_s\": expected a number of at least 0, found -0.5"},
-        {R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": 1, "report_us": true}]})",
-         "case \"a\": \"report_us\": expected a number of at least 0, found true"},
-        // names are keys
-        {R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": 1}, {"name": "a", "verdict": "passed", "wall_s": 1}]})",
-         "cases[1]: expected a new name, found \"a\" again"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        std::string message = parse_error(row.text);
-        EXPECT_NE(message.find(row.message), std::string::npos) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    }
+CaseResult passed(const char* name, double wall_s, std::optional<std::int64_t> report_us = {}) {
+    return case_of(name, Verdict::passed, wall_s, report_us);
 }
 
-TEST(ReadRunTimes, ReadsWhatAComparisonNeeds) {
-    RunTimes run = vxcheck::parse_run_times(R"({
-        "vxcheck_version": "1.0.0", "target": "riscv64", "started": "2026-12-21T16:00:00Z",
-        "options": {"jobs": 8}, "wall_s": 2.5,
-        "cases": [
-            {"name": "a/b", "verdict": "passed", "status": 0, "signal": null, "report_us": 1500, "wall_s": 0.25},
-            {"name": "c", "verdict": "crashed", "status": null, "signal": "SIGSEGV", "report_us": null, "wall_s": 0}
-        ]})");
-    EXPECT_EQ(run.target, "riscv64");
-    EXPECT_EQ(run.started, "2026-12-21T16:00:00Z");
-    ASSERT_EQ(run.cases.size(), 2u);
-    EXPECT_EQ(run.cases[0].name, "a/b");
-    EXPECT_EQ(run.cases[0].verdict, "passed");
-    EXPECT_EQ(run.cases[0].report_us, 1500.0);
-    EXPECT_EQ(run.cases[0].wall_s, 0.25);
-    EXPECT_EQ(run.cases[1].verdict, "crashed");
-    EXPECT_FALSE(run.cases[1].report_us.has_value());
-}
-
-// The results file as a run writes it, so that the two cannot drift apart.
-TEST(ReadRunTimes, ReadsTheResultsARunWrites) {
-    vxcheck::RunResults results;
-    results.target = "riscv64";
-    results.started = "2026-12-21T16:00:00Z";
-    vxcheck::CaseResult timed;
-    timed.name = "sub/timed";
-    timed.report_us = 1500000;
-    timed.wall_s = 2.25;
-    vxcheck::CaseResult crashed;
-    crashed.name = "sub/crashed";
-    crashed.verdict = vxcheck::Verdict::crashed;
-    crashed.signal = "SIGSEGV";
-    crashed.wall_s = 0.5;
-    results.cases = {crashed, timed};
-
-    RunTimes run = vxcheck::parse_run_times(vxcheck::results_to_json(results));
-    EXPECT_EQ(run.target, "riscv64");
-    EXPECT_EQ(run.started, "2026-12-21T16:00:00Z");
-    ASSERT_EQ(run.cases.size(), 2u);
-    EXPECT_EQ(run.cases[0].name, "sub/crashed");
-    EXPECT_EQ(run.cases[0].verdict, "crashed");
-    EXPECT_FALSE(run.cases[0].report_us.has_value());
-    EXPECT_EQ(run.cases[0].wall_s, 0.5);
-    EXPECT_EQ(run.cases[1].verdict, "passed");
-    EXPECT_EQ(run.cases[1].report_us, 1500000.0);
-    EXPECT_EQ(run.cases[1].wall_s, 2.25);
-}
-
-TEST(ReadRunTimes, NamesTheFileThatCannotBeRead) {
-    TempDir dir;
-    try {
-        vxcheck::read_run_times(path_in(dir, "absent.json"));
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), path_in(dir, "absent.json") + ": cannot open: No such file or directory");
-    }
-    std::string bad = file_in(dir, "bad.json", "{");
-    try {
-        vxcheck::read_run_times(bad);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind(bad + ": expected JSON, found a parse error", 0), 0u) << error.what();
-    }
-}
-
-CaseTimes passed(const char* name, double wall_s, std::optional<double> report_us = std::nullopt) {
-    return {name, "passed", report_us, wall_s};
+RunResults run_of(std::vector<CaseResult> cases) {
+    RunResults run;
+    run.cases = std::move(cases);
+    return run;
 }
 
 TEST(CompareRuns, TimesOnlyCasesThatPassedInBothAndListsTheRest) {
-    RunTimes old_run{"", "", {passed("a", 1.0), passed("b", 1.0), {"c", "wrong-output", {}, 1.0}, passed("d", 1.0),
-                              {"e", "timed-out", {}, 10.0}, passed("gone", 1.0), passed("zero", 0.0)}};
-    RunTimes new_run{"", "", {passed("a", 2.0), {"b", "crashed", {}, 0.5}, passed("c", 1.0), passed("d", 0.25),
-                              {"e", "timed-out", {}, 10.0}, passed("new", 1.0), passed("zero", 1.0)}};
+    RunResults old_run = run_of({passed("a", 1.0), passed("b", 1.0), case_of("c", Verdict::wrong_output, 1.0),
+                                 passed("d", 1.0), case_of("e", Verdict::timed_out, 10.0), passed("gone", 1.0),
+                                 passed("zero", 0.0), passed("zero in new", 1.0)});
+    RunResults new_run = run_of({passed("a", 2.0), case_of("b", Verdict::crashed, 0.5), passed("c", 1.0),
+                                 passed("d", 0.25), case_of("e", Verdict::timed_out, 10.0), passed("new", 1.0),
+                                 passed("zero", 1.0), passed("zero in new", 0.0)});
     vxcheck::Comparison comparison = vxcheck::compare_runs(old_run, new_run);
 
     ASSERT_EQ(comparison.timed.size(), 2u);
@@ -158,8 +66,8 @@ TEST(CompareRuns, TimesOnlyCasesThatPassedInBothAndListsTheRest) {
     EXPECT_EQ(comparison.timed[0].ratio(), 0.25);
     EXPECT_EQ(comparison.timed[1].name, "a");
     EXPECT_EQ(comparison.timed[1].ratio(), 2.0);
-    EXPECT_EQ(comparison.untimed, 1u);
-    EXPECT_EQ(comparison.in_both, 6u);
+    EXPECT_EQ(comparison.untimed, 2u);  // timed only when both runs timed it above zero
+    EXPECT_EQ(comparison.in_both, 7u);
     ASSERT_EQ(comparison.changed.size(), 2u);
     EXPECT_EQ(comparison.changed[0].name, "b");
     EXPECT_EQ(comparison.changed[0].old_verdict, "passed");
@@ -171,7 +79,7 @@ TEST(CompareRuns, TimesOnlyCasesThatPassedInBothAndListsTheRest) {
 
 TEST(CompareRuns, PrefersTheTimersTotalWhenBothRunsHaveIt) {
     struct Row {
-        CaseTimes old_case, new_case;
+        CaseResult old_case, new_case;
         bool from_timer;
         double ratio;
     };
@@ -189,11 +97,29 @@ TEST(CompareRuns, PrefersTheTimersTotalWhenBothRunsHaveIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.old_case.report_us.value_or(-1) << " "
                                         << row.new_case.report_us.value_or(-1));
-        auto comparison = vxcheck::compare_runs({"", "", {row.old_case}}, {"", "", {row.new_case}});
+        auto comparison = vxcheck::compare_runs(run_of({row.old_case}), run_of({row.new_case}));
         ASSERT_EQ(comparison.timed.size(), 1u);
         EXPECT_EQ(comparison.timed[0].from_timer, row.from_timer);
         EXPECT_DOUBLE_EQ(comparison.timed[0].ratio(), row.ratio);
     }
+}
+
+TEST(CompareRuns, TimerOnlyLeavesOutAndCountsTheCasesWithoutATimerInBoth) {
+    RunResults old_run = run_of({passed("both", 1, 1000), passed("old only", 1, 1000), passed("short", 1, 99),
+                                 passed("none", 1), case_of("failed", Verdict::crashed, 1)});
+    RunResults new_run = run_of({passed("both", 9, 2000), passed("old only", 2), passed("short", 1, 5000),
+                                 passed("none", 2), case_of("failed", Verdict::crashed, 1)});
+    auto comparison = vxcheck::compare_runs(old_run, new_run, {.timer_only = true});
+    ASSERT_EQ(comparison.timed.size(), 1u);
+    EXPECT_EQ(comparison.timed[0].name, "both");
+    EXPECT_TRUE(comparison.timed[0].from_timer);
+    EXPECT_EQ(comparison.without_timer, 3u);
+    std::ostringstream out;
+    vxcheck::write_comparison(comparison, 10, out);
+    EXPECT_NE(out.str().find("measured by the timer's TOTAL in 1, by wall time in 0; "
+                             "3 left out without a timer report in both runs\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST(GeometricMean, IsTheMeanOfTheLogarithms) {
@@ -204,17 +130,17 @@ TEST(GeometricMean, IsTheMeanOfTheLogarithms) {
     EXPECT_DOUBLE_EQ(*vxcheck::geometric_mean({{"a", 4, 1}}), 0.25);
 }
 
-std::string report(const RunTimes& old_run, const RunTimes& new_run, std::size_t top) {
+std::string report(const RunResults& old_run, const RunResults& new_run, std::size_t top) {
     std::ostringstream out;
     vxcheck::write_comparison(vxcheck::compare_runs(old_run, new_run), top, out);
     return out.str();
 }
 
 TEST(WriteComparison, ListsTheBiggestChangesFirstUpToTheLimit) {
-    RunTimes old_run{"", "", {passed("f1", 1), passed("f2", 1), passed("f3", 1), passed("same", 1),
-                              passed("s1", 1), passed("s2", 1, 1000), passed("s3", 1)}};
-    RunTimes new_run{"", "", {passed("f1", 0.5), passed("f2", 0.25), passed("f3", 0.8), passed("same", 1),
-                              passed("s1", 2), passed("s2", 1, 3000), passed("s3", 1.5)}};
+    RunResults old_run = run_of({passed("f1", 1), passed("f2", 1), passed("f3", 1), passed("same", 1),
+                                 passed("s1", 1), passed("s2", 1, 1000), passed("s3", 1)});
+    RunResults new_run = run_of({passed("f1", 0.5), passed("f2", 0.25), passed("f3", 0.8), passed("same", 1),
+                                 passed("s1", 2), passed("s2", 1, 3000), passed("s3", 1.5)});
     std::string text = report(old_run, new_run, 2);
     EXPECT_NE(text.find("time ratio new/old of 7 cases that passed in both runs (7 in both): geometric mean "), std::string::npos) << text;
     EXPECT_NE(text.find("measured by the timer's TOTAL in 1, by wall time in 6"), std::string::npos) << text;
@@ -233,8 +159,9 @@ TEST(WriteComparison, ListsTheBiggestChangesFirstUpToTheLimit) {
 }
 
 TEST(WriteComparison, ShowsChangedVerdictsAndCasesOfOneRunOnly) {
-    RunTimes old_run{"", "", {passed("kept", 1), passed("long/name", 1), passed("gone", 1)}};
-    RunTimes new_run{"", "", {{"kept", "wrong-output", {}, 1}, {"long/name", "timed-out", {}, 10}, passed("new", 1)}};
+    RunResults old_run = run_of({passed("kept", 1), passed("long/name", 1), passed("gone", 1)});
+    RunResults new_run = run_of({case_of("kept", Verdict::wrong_output, 1), case_of("long/name", Verdict::timed_out, 10),
+                                 passed("new", 1)});
     std::string text = report(old_run, new_run, 10);
     EXPECT_NE(text.find("time ratio new/old: none of the 2 cases in both runs passed in both with a time above zero\n"), std::string::npos)
         << text;
@@ -247,6 +174,12 @@ TEST(WriteComparison, ShowsChangedVerdictsAndCasesOfOneRunOnly) {
     EXPECT_NE(text.find("only in new (1):\n  new\n"), std::string::npos) << text;
 }
 
+TEST(WriteComparison, NamesOneCaseInTheSingular) {
+    std::string text = report(run_of({passed("x", 1)}), run_of({passed("x", 2)}), 10);
+    EXPECT_NE(text.find("time ratio new/old of 1 case that passed in both runs (1 in both)"), std::string::npos)
+        << text;
+}
+
 struct CommandResult {
     int status;
     std::string out, err;
@@ -254,7 +187,7 @@ struct CommandResult {
 
 CommandResult compare(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    int status = vxcheck::run_compare(args, out, err);
+    int status = vxcheck::compare_main(args, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -294,10 +227,11 @@ TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
         {{good}, "vxcheck compare: NEW is required"},
         {{good, good, good}, "vxcheck compare: The following argument was not expected: " + good},
         {{good, good, "--top", "many"}, "vxcheck compare: Could not convert: --top = many"},
-        {{good, bad}, "vxcheck compare: " + bad + ": \"cases\": expected an array, found 3"},
-        {{path_in(dir, "none.json"), good}, "vxcheck compare: " + path_in(dir, "none.json") + ": cannot open"},
+        // the one reader of results files says what is wrong
+        {{good, bad}, "vxcheck: " + bad + ": "},
+        {{path_in(dir, "none.json"), good}, "vxcheck: " + path_in(dir, "none.json") + ": "},
         {{good, good, "--svg", path_in(dir, "no/such/dir/x.svg")},
-         "vxcheck compare: " + path_in(dir, "no/such/dir/x.svg") + ": cannot write the picture: No such file or directory"},
+         "vxcheck: " + path_in(dir, "no/such/dir/x.svg") + ": cannot write: No such file or directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -307,6 +241,63 @@ TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
         EXPECT_EQ(result.err.rfind(row.message, 0), 0u) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     }
+}
+
+// The whole report, in the order and the forms the manual page shows: a
+// ratio of exactly 1 in neither list, a list without cases left out with
+// its heading, small ratios and times below a millisecond.
+TEST(RunCompare, WritesTheSectionsInTheirOrder) {
+    TempDir dir;
+    std::string old_path = file_in(dir, "old.json", R"({"target": "amd64", "cases": [
+        {"name": "a", "verdict": "passed", "report_us": null, "wall_s": 1},
+        {"name": "b", "verdict": "passed", "report_us": null, "wall_s": 0.0005},
+        {"name": "c", "verdict": "passed", "report_us": 200, "wall_s": 0.25},
+        {"name": "d", "verdict": "passed", "report_us": null, "wall_s": 1},
+        {"name": "e", "verdict": "passed", "report_us": null, "wall_s": 1}]})");
+    std::string new_path = file_in(dir, "new.json", R"({"target": "amd64", "cases": [
+        {"name": "a", "verdict": "passed", "report_us": null, "wall_s": 0.001},
+        {"name": "b", "verdict": "passed", "report_us": null, "wall_s": 0.0005},
+        {"name": "c", "verdict": "passed", "report_us": 400, "wall_s": 0.25},
+        {"name": "d", "verdict": "wrong-output", "report_us": null, "wall_s": 1},
+        {"name": "f", "verdict": "passed", "report_us": null, "wall_s": 1}]})");
+    CommandResult result = compare({old_path, new_path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "old: " + old_path + " (5 cases, target amd64)\n"
+                          "new: " + new_path + " (5 cases, target amd64)\n"
+                          "time ratio new/old of 3 cases that passed in both runs (4 in both): "
+                          "geometric mean 0.126 (7.937x faster)\n"
+                          "  measured by the timer's TOTAL in 1, by wall time in 2\n"
+                          "\n"
+                          "verdict changed (1):\n"
+                          "  d  passed -> wrong-output\n"
+                          "\n"
+                          "only in old (1):\n"
+                          "  e\n"
+                          "\n"
+                          "only in new (1):\n"
+                          "  f\n"
+                          "\n"
+                          "biggest speed-ups:\n"
+                          "   1.00e-03  a  1.000 s -> 1.000 ms (wall)\n"
+                          "\n"
+                          "biggest slow-downs:\n"
+                          "      2.000  c  200 us -> 400 us (timer)\n");
+}
+
+TEST(RunCompare, ListsTenOfEachByDefault) {
+    TempDir dir;
+    std::string old_cases, new_cases;
+    for (int i = 0; i < 11; ++i) {
+        old_cases += fmt::format(R"({}{{"name": "s{:02}", "verdict": "passed", "wall_s": 1}})", i ? "," : "", i);
+        new_cases += fmt::format(R"({}{{"name": "s{:02}", "verdict": "passed", "wall_s": {}}})", i ? "," : "", i,
+                                 0.5 + i / 100.0);
+    }
+    std::string old_path = file_in(dir, "old.json", R"({"cases": [)" + old_cases + "]}");
+    std::string new_path = file_in(dir, "new.json", R"({"cases": [)" + new_cases + "]}");
+    CommandResult result = compare({old_path, new_path});
+    EXPECT_NE(result.out.find("  s09  "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("  s10  "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("slow-downs"), std::string::npos) << result.out;
 }
 
 TEST(RunCompare, HelpGoesToStandardOutput) {
@@ -346,9 +337,41 @@ TEST(CompareSuiteRuns, ShowsWhatChangedBetweenTwoRunsOfASuite) {
     auto malformed = vxcheck::test::run_vxcheck({"compare", path_in(dir, "old.json"), (suite / "sum.c").string()});
     EXPECT_EQ(malformed.exit_status, 2);
     EXPECT_EQ(malformed.out, "");
-    EXPECT_EQ(malformed.err.rfind("vxcheck compare: " + (suite / "sum.c").string() + ": expected JSON, found a parse error", 0), 0u)
+    EXPECT_EQ(malformed.err.rfind("vxcheck: " + (suite / "sum.c").string() + ": ", 0), 0u)
         << malformed.err;
     EXPECT_EQ(malformed.err.find('\n'), malformed.err.size() - 1) << malformed.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompareRuns, ExtremeTimesGiveNoNaN) {
+    RunResults old_run = run_of({passed("huge", 1e-300), passed("tiny", 1e300), passed("far", 1e-200), passed("x", 1)});
+    RunResults new_run = run_of({passed("huge", 1e300), passed("tiny", 1e-300), passed("far", 1e100), passed("x", 2)});
+    vxcheck::Comparison comparison = vxcheck::compare_runs(old_run, new_run);
+    // ratios of 1e600 and 1e-600 are left out and counted; 1e300 is kept
+    EXPECT_EQ(comparison.beyond_range, 2u);
+    ASSERT_EQ(comparison.timed.size(), 2u);
+    EXPECT_EQ(comparison.timed[1].name, "far");
+    EXPECT_NEAR(*vxcheck::geometric_mean(comparison.timed), std::sqrt(2e300), 1e289);
+    std::ostringstream out;
+    vxcheck::write_comparison(comparison, 10, out);
+    EXPECT_NE(out.str().find("; 2 left out, a ratio beyond the range of numbers\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("nan"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("the same"), std::string::npos) << out.str();
+    std::string svg = vxcheck::comparison_svg(comparison);
+    EXPECT_FALSE(std::regex_search(svg, std::regex("[\">( ]-?(nan|inf)"))) << svg;
+}
+
+TEST(RunCompare, ANumberBeyondTheRangeOfADoubleIsOneLine) {
+    TempDir dir;
+    std::string good = file_in(dir, "good.json", old_json);
+    std::string huge = file_in(dir, "huge.json", R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": 1e400}]})");
+    CommandResult result = compare({good, huge});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("vxcheck: " + huge + ": ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
 }  // namespace

@@ -160,6 +160,9 @@ TEST(RatioTicks, AreRoundNumbersInsideTheRange) {
         {0.95, 1.05, {0.96, 0.98, 1, 1.02, 1.04}},
         {0.7, 1.3, {0.7, 0.8, 0.9, 1, 1.1, 1.2, 1.3}},
         {1e-4, 1e4, {1e-4, 1e-3, 1e-2, 1e-1, 1, 10, 100, 1000, 1e4}},
+        // the ratios of extreme times span hundreds of decades
+        {1e-300, 1e300, {1e-300, 1e-200, 1e-100, 1, 1e100, 1e200, 1e300}},
+        {0.5, 1e40, {1, 1e5, 1e10, 1e15, 1e20, 1e25, 1e30, 1e35, 1e40}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.lowest << " to " << row.highest);
