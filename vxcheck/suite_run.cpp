@@ -58,7 +58,13 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
                            fmt::format("both {0}.out and {0}.build-error: a case is run or refused, not both",
                                        c.name),
                            0);
-    auto rejection = parse_rejection(read_file(*c.build_error), c.name + ".build-error");
+    std::string text;
+    try {
+        text = read_file(*c.build_error);
+    } catch (const FileError& e) {
+        return without_run(c, Verdict::no_expected, e.what(), 0);
+    }
+    auto rejection = parse_rejection(text, c.name + ".build-error");
     if (const auto* problem = std::get_if<std::string>(&rejection))
         return without_run(c, Verdict::no_expected, *problem, 0);
     const auto build = cache.build(c);

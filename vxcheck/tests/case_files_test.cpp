@@ -108,11 +108,13 @@ TEST_F(UnreadableFiles, ACaseFileThatCannotBeReadIsNoExpectedWithTheReason)
         {"quiet.out", ""},          // read as empty, it would pass
         {"quiet.status", ""},
         {"quiet.in", "cat\n"},      // not "cannot start" the program
+        {"quiet.build-error", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         const auto suite = suite_with_script("quiet", row.script);
-        vxcheck::test::write_file(suite / "quiet.out", "");
+        if (row.file != std::string("quiet.build-error"))
+            vxcheck::test::write_file(suite / "quiet.out", "");
         vxcheck::test::write_file(suite / row.file, "0\n");
         fs::permissions(suite / row.file, fs::perms::none);
         const auto outcome = run({suite.string()});
