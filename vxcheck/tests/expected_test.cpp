@@ -77,7 +77,10 @@ TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
     for (const auto& row : table) {
         SCOPED_TRACE(row.out + row.status);
         test::TempDir dir;
-        Case c{"c", ProgramKind::executable, dir.path() / "c", std::nullopt, dir.path() / "c.out", std::nullopt};
+        Case c;
+        c.name = "c";
+        c.program = dir.path() / "c";
+        c.expected = dir.path() / "c.out";
         test::write_file(*c.expected, row.out);
         if (!row.status.empty()) {
             c.status = dir.path() / "c.status";

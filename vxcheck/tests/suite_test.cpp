@@ -465,7 +465,7 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
         {{(dir.path() / "none").string()}, "vxcheck: expected a folder of cases"},
         {{"--compile", "cc {src}", suite.string()}, "vxcheck: --compile and --ext go together"},
         {{"--compile", "cc {source}", "--ext", "x", suite.string()}, "vxcheck: --compile: expected a command"},
-        {{"--failed", (dir.path() / "missing.json").string(), suite.string()}, "missing.json: cannot open: No such file or directory"},
+        {{"--failed", (dir.path() / "missing.json").string(), suite.string()}, "missing.json: cannot be read"},
         {{"--vxlib", dir.path().string(), suite.string()}, "expected a build tree of vxlib or a prefix"},
         {{"-j", "0", suite.string()}, "vxcheck: --jobs: expected a positive number, found \"0\""},
         {{"--timeout", "1s", suite.string()}, "vxcheck: --timeout: expected a positive number, found \"1s\""},
@@ -474,7 +474,7 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
         {{"--bogus", suite.string()}, "vxcheck: The following argument was not expected: --bogus"},
         {{"merge", "a.json"}, "vxcheck merge: --output is required"},
         {{"merge", (dir.path() / "missing.json").string(), "-o", (dir.path() / "m.json").string()},
-         "missing.json: cannot open: No such file or directory"},
+         "missing.json: cannot be read"},
     };
     for (const auto& [args, message] : table) {
         SCOPED_TRACE(message);
