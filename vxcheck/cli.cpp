@@ -279,11 +279,11 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (const auto status = parse_arguments(app, args, out, err))
         return *status;
     return ending_setup_errors(err, [&] {
-        std::vector<RunResults> parts;
+        std::vector<MergePart> parts;
         for (const auto& input : inputs)
-            parts.push_back(read_results_file(input));
-        const auto merged = merge_results(parts);
-        write_results_file(output, results_to_json(merged));
+            parts.push_back({input, read_results_file(input)});
+        const auto merged = merge_results(std::move(parts));
+        write_results_file(output, merged);
         return cases_status(merged);
     });
 }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "file_text.hpp"
+#include "name_spelling.hpp"
 
 namespace vxcheck {
 
@@ -24,10 +25,10 @@ LoadedExpectation from_status_line(const Case& c, const std::string& text)
 {
     auto split = split_status_line(text);
     if (!split)
-        return refused(fmt::format("{}.out: expected the exit status as its last line", c.name));
+        return refused(fmt::format("{}.out: expected the exit status as its last line", spelled_name(c.name)));
     if (!exit_status_can_be(split->status))
         return refused(fmt::format("{}.out: expected an exit status from 0 to 255 as its last line, found {}",
-                                   c.name, split->status));
+                                   spelled_name(c.name), split->status));
     return {std::move(split), ""};
 }
 
@@ -38,10 +39,10 @@ LoadedExpectation from_files(const Case& c, std::string output)
         const auto status_text = read_file(*c.status);
         const auto status = parse_status(status_text);
         if (!status)
-            return refused(fmt::format("{}.status: expected a number, found \"{}\"", c.name,
+            return refused(fmt::format("{}.status: expected a number, found \"{}\"", spelled_name(c.name),
                                        status_text.substr(0, 40)));
         if (!exit_status_can_be(*status))
-            return refused(fmt::format("{}.status: expected an exit status from 0 to 255, found {}", c.name,
+            return refused(fmt::format("{}.status: expected an exit status from 0 to 255, found {}", spelled_name(c.name),
                                        *status));
         expectation.status = *status;
     }
@@ -53,7 +54,7 @@ LoadedExpectation from_files(const Case& c, std::string output)
 LoadedExpectation load_expectation(const Case& c, bool status_in_output)
 {
     if (!c.expected)
-        return refused(fmt::format("no {}.out beside the program", c.name));
+        return refused(fmt::format("no {}.out beside the program", spelled_name(c.name)));
     try {
         if (c.input)
             InputFile readable(*c.input);

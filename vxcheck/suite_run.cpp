@@ -56,7 +56,7 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
     if (c.expected)
         return without_run(c, Verdict::no_expected,
                            fmt::format("both {0}.out and {0}.build-error: a case is run or refused, not both",
-                                       c.name),
+                                       spelled_name(c.name)),
                            0);
     std::string text;
     try {
@@ -64,7 +64,7 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
     } catch (const FileError& e) {
         return without_run(c, Verdict::no_expected, e.what(), 0);
     }
-    auto rejection = parse_rejection(text, c.name + ".build-error");
+    auto rejection = parse_rejection(text, spelled_name(c.name) + ".build-error");
     if (const auto* problem = std::get_if<std::string>(&rejection))
         return without_run(c, Verdict::no_expected, *problem, 0);
     const auto build = cache.build(c);

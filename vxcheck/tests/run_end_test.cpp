@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <set>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -357,6 +358,42 @@ TEST_F(RunEnd, ConsoleOutputThatCannotBeWrittenIsAFailure)
     }
     ::close(full);
     ::close(reader_gone[1]);
+}
+
+// Names are the bytes of file names: not UTF-8, with a newline or an
+// escape sequence.  Every format spells them so that they read back, and
+// the console shows no byte of them raw.
+TEST_F(RunEnd, NamesOfAnyBytesReadBackAndForgeNothing)
+{
+    const std::vector<std::string> names = {"caf\xff", "x\nPASS: forged", "esc\x1b[31mred", "back\\slash"};
+    for (const auto& name : names)
+        script_case(suite, name, "exit 1");
+    const auto outcome = run({});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("\nPASS: forged"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("FAIL: caf\\xff: wrong-status"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("FAIL: x\\x0aPASS: forged: wrong-status"), std::string::npos) << outcome.out;
+
+    const auto text = read_file(json);
+    EXPECT_TRUE(nlohmann::json::accept(text)) << "not UTF-8";
+    EXPECT_NE(text.find(R"("name": "back\\\\slash")"), std::string::npos) << text;
+    std::set<std::string> read_back;
+    for (const auto& [name, c] : cases())
+        read_back.insert(name);
+    EXPECT_EQ(read_back, std::set<std::string>(names.begin(), names.end()));
+    std::set<std::string> in_junit;
+    for (const auto& [name, kind] : junit_kinds(junit))
+        in_junit.insert(name);
+    EXPECT_EQ(in_junit, (std::set<std::string>{"caf\\xff", "x\\x0aPASS: forged", "esc\\x1b[31mred",
+                                               "back\\\\slash"}));
+
+    // The rerun of the failures finds every one of them.
+    fs::copy_file(json, dir.path() / "before.json");
+    const auto rerun = run({"--failed", (dir.path() / "before.json").string()});
+    EXPECT_EQ(rerun.exit_status, 1);
+    EXPECT_EQ(rerun.err, "");
+    EXPECT_EQ(cases().size(), names.size());
 }
 
 } // namespace
