@@ -66,11 +66,30 @@ std::string_view body_of(std::string_view line)
     return has_newline(line) ? line.substr(0, line.size() - 1) : line;
 }
 
-std::string show(std::string_view line, std::size_t column)
+// The line's body and whether a newline ends it; `body` may be the first
+// part of a longer line.
+std::string excerpt(std::string_view body, bool newline, std::size_t column, std::size_t width)
 {
-    if (line.empty())
+    std::string out;
+    if (body.size() <= width) {
+        out = quoted(body);
+    } else {
+        const std::size_t from = column > width / 2 ? std::min(column - width / 2, body.size() - width) : 0;
+        out = from > 0 ? "..." : "";
+        out += quoted(body.substr(from, width));
+        if (from + width < body.size())
+            out += "...";
+    }
+    if (!newline)
+        out += " (no newline at end)";
+    return out;
+}
+
+std::string show(std::string_view line, std::size_t column, bool goes_on, bool newline)
+{
+    if (line.empty() && !goes_on)
         return "(end of output)";
-    return visible_excerpt(line, column);
+    return excerpt(body_of(line), newline, column, 100);
 }
 
 std::vector<std::string> visible_lines(std::string_view text)
@@ -108,30 +127,25 @@ std::string visible_line(std::string_view line)
 
 std::string visible_excerpt(std::string_view line, std::size_t column, std::size_t width)
 {
-    const auto body = body_of(line);
-    if (body.size() <= width)
-        return visible_line(line);
-    const std::size_t from = column > width / 2 ? std::min(column - width / 2, body.size() - width) : 0;
-    std::string out = from > 0 ? "..." : "";
-    out += quoted(body.substr(from, width));
-    if (from + width < body.size())
-        out += "...";
-    if (!has_newline(line))
-        out += " (no newline at end)";
-    return out;
+    return excerpt(body_of(line), has_newline(line), column, width);
 }
 
-std::string describe_difference(std::string_view expected, std::string_view actual)
+std::string describe_difference(std::string_view expected, std::string_view actual,
+                                const std::optional<UnreadTail>& unread)
 {
     const auto diff = first_difference(expected, actual);
     if (!diff)
         return "";
+    // The expected line may go on beyond the bytes read.
+    const bool goes_on = unread && diff->expected_line.data() + diff->expected_line.size() ==
+                                       expected.data() + expected.size() && !has_newline(diff->expected_line);
+    const bool newline = has_newline(diff->expected_line) || (goes_on && unread->has_newline);
     return fmt::format("first difference at line {}, column {} (byte offset {}):\n"
                        "  expected line {}: {}\n"
                        "  actual   line {}: {}",
                        diff->line, diff->column, diff->offset, diff->line,
-                       show(diff->expected_line, diff->column), diff->line,
-                       show(diff->actual_line, diff->column));
+                       show(diff->expected_line, diff->column, goes_on, newline), diff->line,
+                       show(diff->actual_line, diff->column, false, has_newline(diff->actual_line)));
 }
 
 std::string unified_diff(std::string_view expected, std::string_view actual, std::size_t max_lines)

@@ -3,11 +3,19 @@
 #define VXCHECK_COMPARE_OUTPUT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vxcheck {
+
+// What follows the bytes of a text that were read: a text longer than any
+// output that can match it is read only so far.
+struct UnreadTail {
+    std::uint64_t bytes = 0;
+    bool has_newline = false;
+};
 
 struct Difference {
     std::size_t offset;     // of the first differing byte (or of the shorter one's end)
@@ -29,7 +37,11 @@ std::string visible_line(std::string_view line);
 std::string visible_excerpt(std::string_view line, std::size_t column, std::size_t width = 100);
 
 // The message of a wrong output: the first differing line of both, numbered.
-std::string describe_difference(std::string_view expected, std::string_view actual);
+// An expected text known by its first bytes (`unread` set) is shown as the
+// whole would be, as long as the bytes read go past the actual output by
+// half an excerpt.
+std::string describe_difference(std::string_view expected, std::string_view actual,
+                                const std::optional<UnreadTail>& unread = std::nullopt);
 
 // A whole unified diff of the two, lines shown visibly.  Outputs of more
 // than `max_lines` lines get a note instead, since a diff's time grows

@@ -117,7 +117,7 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
 {
     if (c.build_error)
         return run_rejection_case(c, cache);
-    const auto loaded = load_expectation(c, options.status_in_output);
+    const auto loaded = load_expectation(c, options.status_in_output, options.output_limit);
     if (!loaded.expectation)
         return without_run(c, Verdict::no_expected, loaded.problem, 0);
     const auto& expected = *loaded.expectation;

@@ -21,22 +21,28 @@ void record_process(CaseResult& result, const ProcessOutcome& outcome)
     result.stderr_bytes = outcome.err.size();
 }
 
+std::string full_diff(const Expectation& expected, std::string_view actual, std::size_t output_limit)
+{
+    if (expected.unread)
+        return fmt::format("(no diff: the expected output, {} bytes, is longer than the output limit of {})\n",
+                           expected.output.size() + expected.unread->bytes, output_limit);
+    return unified_diff(expected.output, actual);
+}
+
 void judge_output(CaseResult& result, const Expectation& expected, const ProcessOutcome& outcome,
                   const JudgeOptions& options)
 {
     const std::string actual =
         options.status_in_output ? with_final_newline(outcome.out) : outcome.out;
     const bool status_matches = outcome.exit_status == expected.status;
-    if (actual != expected.output) {
+    if (!matches(expected, actual)) {
         result.verdict = Verdict::wrong_output;
-        result.message = describe_difference(expected.output, actual);
+        result.message = describe_difference(expected.output, actual, expected.unread);
         if (!status_matches)
             result.message += fmt::format("\n  and exit status {}, expected {}",
                                           *outcome.exit_status, expected.status);
-        if (options.full_diff) {
-            result.message += '\n';
-            result.message += unified_diff(expected.output, actual);
-        }
+        if (options.full_diff)
+            result.message += '\n' + full_diff(expected, actual, options.output_limit);
     } else if (!status_matches) {
         result.verdict = Verdict::wrong_status;
         result.message =

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,37 @@ TEST(FileText, AFileThatCannotBeReadIsAnErrorWithTheReason)
               "/dev/full: cannot write: No space left on device");
     vxcheck::write_file(dir.path() / "text", std::string("a\0b", 3));
     EXPECT_EQ(vxcheck::read_file(dir.path() / "text"), std::string("a\0b", 3));
+}
+
+// The output is capped at --output-limit, so an expected file can be read
+// only as far as an output within the cap can match it; a longer one is a
+// wrong output whose first difference is still shown as it is.
+TEST(ExpectedFiles, AHugeExpectedFileIsComparedInBoundedMemory)
+{
+    const auto host = vxcheck::test::targets_under_test().front();
+    TempDir dir;
+    const auto suite = dir.path() / "suite";
+    vxcheck::test::write_file(suite / "short", "#!/bin/sh\necho x\n");
+    fs::permissions(suite / "short", fs::perms::owner_all);
+    // 512 MiB that take no room on the disk: "x\n", then NUL bytes
+    vxcheck::test::write_file(suite / "short.out", "x\n");
+    fs::resize_file(suite / "short.out", 512u << 20);
+    const auto outcome = vxcheck::test::run_vxcheck({"--target", host.arch, "--vxlib", host.build_tree, "-q",
+                                                     "--json", (dir.path() / "results.json").string(),
+                                                     suite.string()});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LE(usage.ru_maxrss, 128 << 10) << "kilobytes at most resident in vxcheck";
+    const auto results = nlohmann::json::parse(vxcheck::test::read_file(dir.path() / "results.json"));
+    const auto& result = results.at("cases").at(0);
+    EXPECT_EQ(result.at("verdict"), "wrong-output");
+    std::string hundred_nuls;
+    for (int i = 0; i < 100; ++i)
+        hundred_nuls += "\\x00";
+    EXPECT_EQ(result.at("message"), "first difference at line 2, column 1 (byte offset 2):\n"
+                                    "  expected line 2: \"" + hundred_nuls + "\"... (no newline at end)\n"
+                                    "  actual   line 2: (end of output)");
 }
 
 class UnreadableFiles : public testing::Test {

@@ -86,10 +86,64 @@ TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
             c.status = dir.path() / "c.status";
             test::write_file(*c.status, row.status);
         }
-        const auto loaded = load_expectation(c, row.status_in_output);
+        const auto loaded = load_expectation(c, row.status_in_output, 1 << 20);
         EXPECT_EQ(loaded.problem, row.problem);
         EXPECT_EQ(loaded.expectation.has_value(), row.problem.empty());
     }
+}
+
+// An expected output longer than the limit is kept only in part, and its
+// first difference from any output within the limit reads as the whole's.
+TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
+{
+    const std::size_t limit = 16;
+    const std::string long_line(10000, 'z');
+    struct Row {
+        bool status_in_output;
+        std::string file;
+        std::string whole_output; // as the whole file gives it
+        int status;
+        std::string actual;
+    };
+    const Row table[] = {
+        {false, "ab\n" + long_line, "ab\n" + long_line, 0, "ab\nq"},          // a last line without newline
+        {false, "ab\n" + long_line + "\n", "ab\n" + long_line + "\n", 0, "ab\nzzzq"},
+        {false, long_line + "\nmore\n", long_line + "\nmore\n", 0, std::string(16, 'z')},
+        {false, "ab\n" + long_line, "ab\n" + long_line, 0, ""},
+        {true, "x\n" + long_line + "\n3\n", "x\n" + long_line + "\n", 3, "x\nz"},
+        {true, "x\n" + long_line + "\n 255\t", "x\n" + long_line + "\n", 255, "x\n"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file.substr(0, 8) + " ... " + row.actual);
+        test::TempDir dir;
+        Case c;
+        c.name = "c";
+        c.program = dir.path() / "c";
+        c.expected = dir.path() / "c.out";
+        test::write_file(*c.expected, row.file);
+        const auto loaded = load_expectation(c, row.status_in_output, limit);
+        ASSERT_TRUE(loaded.expectation) << loaded.problem;
+        const auto& expected = *loaded.expectation;
+        ASSERT_TRUE(expected.unread.has_value());
+        EXPECT_LT(expected.output.size(), 2 * 4096 + limit + 1);
+        EXPECT_EQ(expected.output.size() + expected.unread->bytes, row.whole_output.size());
+        EXPECT_EQ(expected.status, row.status);
+        EXPECT_FALSE(matches(expected, row.actual));
+        EXPECT_EQ(describe_difference(expected.output, row.actual, expected.unread),
+                  describe_difference(row.whole_output, row.actual));
+    }
+}
+
+TEST(LoadExpectation, ALastLineLongerThanAnyStatusLineIsNoStatus)
+{
+    test::TempDir dir;
+    Case c;
+    c.name = "c";
+    c.program = dir.path() / "c";
+    c.expected = dir.path() / "c.out";
+    test::write_file(*c.expected, std::string(10000, 'x') + "\n" + std::string(5000, ' ') + "3\n");
+    EXPECT_EQ(load_expectation(c, true, 16).problem, "c.out: expected the exit status as its last line");
+    EXPECT_EQ(load_expectation(c, true, 1 << 20).expectation->status, 3);
 }
 
 } // namespace
