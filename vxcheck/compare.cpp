@@ -10,6 +10,7 @@
 #include <fmt/ostream.h>
 
 #include "file_text.hpp"
+#include "name_spelling.hpp"
 #include "results_json.hpp"
 #include "svg.hpp"
 
@@ -116,26 +117,27 @@ void write_mean(const Comparison& comparison, std::ostream& out) {
 void write_names(const char* heading, const std::vector<std::string>& names, std::ostream& out) {
     if (names.empty()) return;
     fmt::print(out, "\n{} ({}):\n", heading, names.size());
-    for (const auto& name : names) fmt::print(out, "  {}\n", name);
+    for (const auto& name : names) fmt::print(out, "  {}\n", spelled_name(name));
 }
 
 void write_changes(const std::vector<VerdictChange>& changed, std::ostream& out) {
     if (changed.empty()) return;
     std::size_t width = 0;
-    for (const auto& change : changed) width = std::max(width, change.name.size());
+    for (const auto& change : changed) width = std::max(width, spelled_name(change.name).size());
     fmt::print(out, "\nverdict changed ({}):\n", changed.size());
     for (const auto& change : changed)
-        fmt::print(out, "  {:<{}}  {} -> {}\n", change.name, width, change.old_verdict, change.new_verdict);
+        fmt::print(out, "  {:<{}}  {} -> {}\n", spelled_name(change.name), width, change.old_verdict,
+                   change.new_verdict);
 }
 
 template <typename Iterator>
 void write_timed(const char* heading, Iterator first, Iterator last, std::ostream& out) {
     if (first == last) return;
     std::size_t width = 0;
-    for (auto it = first; it != last; ++it) width = std::max(width, it->name.size());
+    for (auto it = first; it != last; ++it) width = std::max(width, spelled_name(it->name).size());
     fmt::print(out, "\n{}:\n", heading);
     for (auto it = first; it != last; ++it)
-        fmt::print(out, "  {:>9}  {:<{}}  {} -> {} ({})\n", format_ratio(it->ratio()), it->name, width,
+        fmt::print(out, "  {:>9}  {:<{}}  {} -> {} ({})\n", format_ratio(it->ratio()), spelled_name(it->name), width,
                    format_seconds(it->old_s), format_seconds(it->new_s), it->from_timer ? "timer" : "wall");
 }
 

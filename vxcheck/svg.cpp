@@ -7,6 +7,8 @@
 
 #include <fmt/core.h>
 
+#include "name_spelling.hpp"
+
 namespace vxcheck {
 namespace {
 
@@ -103,7 +105,7 @@ void draw_bars(const ChartGeometry& g, const std::vector<TimedCase>& timed, std:
         svg += fmt::format(R"(<rect x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)",
                            x, std::min(y, one), width, std::abs(y - one),
                            c.ratio() < 1 ? faster_colour : slower_colour);
-        svg += fmt::format("<title>{}: {:.4g} ({:.6g} s -&gt; {:.6g} s)</title></rect>\n", xml_text(c.name),
+        svg += fmt::format("<title>{}: {:.4g} ({:.6g} s -&gt; {:.6g} s)</title></rect>\n", xml_text(spelled_name(c.name)),
                            c.ratio(), c.old_s, c.new_s);
     }
     svg += "</g>\n";

@@ -394,6 +394,32 @@ TEST_F(RunEnd, NamesOfAnyBytesReadBackAndForgeNothing)
     EXPECT_EQ(rerun.exit_status, 1);
     EXPECT_EQ(rerun.err, "");
     EXPECT_EQ(cases().size(), names.size());
+
+    // compare shows them spelled too, in its report and its picture.
+    std::vector<std::string> compared_files;
+    for (const double wall_s : {1.0, 2.0}) {
+        RunResults run;
+        run.target = std::string(host_arch());
+        for (const auto& [name, verdict] : std::vector<std::pair<std::string, Verdict>>{
+                 {"esc\x1b[2J", Verdict::passed}, {"x\nPASS: forged", wall_s > 1 ? Verdict::passed : Verdict::crashed}}) {
+            CaseResult c;
+            c.name = name;
+            c.verdict = verdict;
+            c.wall_s = wall_s;
+            run.cases.push_back(c);
+        }
+        compared_files.push_back((dir.path() / fmt::format("run{}.json", wall_s)).string());
+        write_results_file(compared_files.back(), run);
+    }
+    const auto svg = dir.path() / "ratios.svg";
+    const auto compared =
+        run_vxcheck({"compare", compared_files[0], compared_files[1], "--svg", svg.string()});
+    EXPECT_EQ(compared.exit_status, 0) << compared.err;
+    EXPECT_EQ(compared.out.find('\x1b'), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("esc\\x1b[2J"), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("x\\x0aPASS: forged"), std::string::npos) << compared.out;
+    EXPECT_EQ(read_file(svg).find('\x1b'), std::string::npos);
+    EXPECT_NE(read_file(svg).find("esc\\x1b[2J"), std::string::npos);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST(ComparisonSvg, NamesAreEscapedAndAxesLabelled) {
     vxcheck::Comparison comparison;
     comparison.timed.push_back({"a<b>&\"c\"\x01", 1, 2, false});
     std::string svg = vxcheck::comparison_svg(comparison);
-    EXPECT_NE(svg.find("<title>a&lt;b&gt;&amp;&quot;c&quot;\xEF\xBF\xBD: 2 "), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<title>a&lt;b&gt;&amp;&quot;c&quot;\\x01: 2 "), std::string::npos) << svg;
     EXPECT_NE(svg.find("time ratio new/old (log scale"), std::string::npos);
     EXPECT_NE(svg.find("cases, sorted by ratio (1)"), std::string::npos);
     EXPECT_NE(svg.find("geometric mean 2.000"), std::string::npos);
