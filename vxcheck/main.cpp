@@ -22,14 +22,16 @@ int command(const std::vector<std::string>& args)
     return vxcheck::run_main(args, std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0);
 }
 
-// Output that was lost is a failure of vxcheck's own, whatever the cases did.
+// Output that was lost is a failure of vxcheck's own, whatever the cases
+// did; only a signal that stopped the run says more (a closed terminal's
+// SIGHUP takes its output with it).
 int with_output_written(int status, const vxcheck::ConsoleBuffer& console)
 {
     std::cout.flush();
     if (console.error() == 0)
         return status;
     std::cerr << "vxcheck: cannot write standard output: " << std::strerror(console.error()) << "\n";
-    return 2;
+    return status > 128 ? status : 2;
 }
 
 } // namespace

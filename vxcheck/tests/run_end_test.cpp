@@ -198,6 +198,34 @@ TEST_P(Interrupted, FinishedCasesAreWrittenAndTheRestAreNotRun)
     EXPECT_NE(vxcheck.out().find("interrupted by " + signal_name(signal)), std::string::npos) << vxcheck.out();
 }
 
+// A closed terminal's SIGHUP takes the console with it: the signal still
+// decides the status, and the results are still written.
+TEST_F(RunEnd, AnInterruptedRunWithoutAConsoleEndsByItsSignal)
+{
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    script_case(suite, "a_passes", "exit 0");
+    script_case(suite, "b_waits", fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", "--timeout", "900", "--json", json.string(),
+                     suite.string()},
+                    dir.path(), full);
+    ::close(full);
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char text[16];
+    ASSERT_GT(::read(reader, text, sizeof text), 0);
+    ::close(reader);
+    ASSERT_EQ(::kill(vxcheck.pid(), SIGHUP), 0);
+    const int status = vxcheck.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+    EXPECT_EQ(vxcheck.err(), "vxcheck: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(cases().at("a_passes").verdict, Verdict::passed);
+    EXPECT_EQ(cases().at("b_waits").verdict, Verdict::not_run);
+}
+
 INSTANTIATE_TEST_SUITE_P(BySignal, Interrupted, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& param_info) { return signal_name(param_info.param); });
 
