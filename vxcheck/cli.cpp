@@ -15,6 +15,8 @@
 #include "junit.hpp"
 #include "merge.hpp"
 #include "process_runner.hpp"
+#include "report/forms.hpp"
+#include "report/writers.hpp"
 #include "results_json.hpp"
 #include "setup_error.hpp"
 #include "suite_run.hpp"
@@ -46,6 +48,7 @@ struct RunArguments {
     std::string shard = "1/1";
     std::optional<std::string> json;
     std::optional<std::string> junit;
+    std::optional<std::string> html;
     bool quiet = false;
     bool verbose = false;
 };
@@ -94,6 +97,7 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")->capture_default_str();
     app.add_option("--json", a.json, "Write the results as JSON");
     app.add_option("--junit", a.junit, "Write the results as JUnit XML");
+    app.add_option("--html", a.html, "Write the run's report as one self-contained HTML page");
     app.add_flag("-q,--quiet", a.quiet, "Only failures and the summary");
     app.add_flag("-v,--verbose", a.verbose, "A line for every case");
     app.set_version_flag("--version", VXCHECK_VERSION);
@@ -210,6 +214,10 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
         write_results_file(*a.json, results);
     if (a.junit)
         write_results_file(*a.junit, results_to_junit(results));
+    if (a.html) {
+        const auto label = results.name.value_or(fs::path(a.suite).lexically_normal().filename().string());
+        write_file(*a.html, report_html(grade_runs({{label.empty() ? "run" : label, results}}, std::nullopt)));
+    }
     if (const int signal = interrupting_signal())
         return 128 + signal;
     return cases_status(results);
@@ -259,6 +267,34 @@ int ending_setup_errors(std::ostream& err, Command command)
 
 } // namespace
 
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CLI::App app("Joins the results of several runs into one matrix of cases by runs, with a score for each run",
+                 "vxcheck report");
+    std::vector<std::string> inputs;
+    std::optional<std::string> weights_file;
+    const auto forms = report_forms();
+    std::vector<std::optional<std::string>> outputs(forms.size());
+    app.add_option("results", inputs, "[LABEL=]RESULTS.json: each run's results, labelled")->required();
+    app.add_option("--weights", weights_file, "Lines of PATTERN POINTS: a case's points, by a glob on its name");
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        app.add_option(std::string(forms[i].option), outputs[i], std::string(forms[i].help));
+    if (const auto status = parse_arguments(app, args, out, err))
+        return *status;
+    return ending_setup_errors(err, [&] {
+        std::vector<LabelledRun> runs;
+        for (const auto& input : inputs)
+            runs.push_back(read_labelled_run(parse_run_argument(input)));
+        const auto weights = weights_file ? std::optional(read_weights_file(*weights_file)) : std::nullopt;
+        const auto grade = grade_runs(std::move(runs), weights);
+        for (std::size_t i = 0; i < forms.size(); ++i)
+            if (outputs[i])
+                write_file(*outputs[i], forms[i].write(grade));
+        out << report_text(grade);
+        return 0;
+    });
+}
+
 int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal)
 {
     CLI::App app("Runs a suite of test programs on a target and checks their output", "vxcheck");
@@ -299,6 +335,7 @@ int compare_main(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("OLD", request.old_path, "Results file (--json) of the earlier run")->required();
     app.add_option("NEW", request.new_path, "Results file (--json) of the later run")->required();
     app.add_option("--svg", request.svg_path, "Also draw the ratios, sorted, on a log scale, into this SVG file");
+    app.add_option("--html", request.html_path, "Also write both runs' report, one self-contained HTML page, into this file");
     app.add_option("--top", request.top, "How many speed-ups and slow-downs to list")->capture_default_str();
     app.add_flag("--timer-only", request.options.timer_only,
                  "Only the cases with a timer report of at least 100 us in both runs");

@@ -17,6 +17,8 @@ int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
 int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // `vxcheck compare`: 0 when both files were read and compared, 2 otherwise.
 int compare_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `vxcheck report`: 0 when the report was written, 2 for a usage or set-up error.
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace vxcheck
 

@@ -11,6 +11,8 @@
 
 #include "file_text.hpp"
 #include "name_spelling.hpp"
+#include "report/grade.hpp"
+#include "report/writers.hpp"
 #include "results_json.hpp"
 #include "svg.hpp"
 
@@ -203,6 +205,8 @@ void compare_files(const CompareRequest& request, std::ostream& out) {
     const RunResults new_run = read_results_file(request.new_path);
     const Comparison comparison = compare_runs(old_run, new_run, request.options);
     if (!request.svg_path.empty()) write_file(request.svg_path, comparison_svg(comparison));
+    if (!request.html_path.empty())
+        write_file(request.html_path, report_html(grade_runs({{"old", old_run}, {"new", new_run}}, std::nullopt)));
     write_run("old", request.old_path, old_run, out);
     write_run("new", request.new_path, new_run, out);
     write_comparison(comparison, request.top, out);

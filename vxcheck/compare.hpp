@@ -57,6 +57,7 @@ struct CompareRequest {
     std::string old_path;
     std::string new_path;
     std::string svg_path;  // empty: no picture
+    std::string html_path;  // empty: no page of the two runs
     std::size_t top = 10;
     CompareOptions options;
 };

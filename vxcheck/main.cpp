@@ -17,6 +17,8 @@ int command(const std::vector<std::string>& args)
 {
     if (!args.empty() && args.front() == "merge")
         return vxcheck::merge_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args.front() == "report")
+        return vxcheck::report_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args.front() == "compare")
         return vxcheck::compare_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     return vxcheck::run_main(args, std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0);
