@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "command_template.hpp"
+#include "file_text.hpp"
 #include "compare.hpp"
 #include "interrupt.hpp"
 #include "junit.hpp"

@@ -28,6 +28,16 @@ void check_labels(const std::vector<LabelledRun>& runs)
                                          run.label));
 }
 
+// A case that another run has and this one has not.
+CaseResult absent(const std::string& name)
+{
+    CaseResult c;
+    c.name = name;
+    c.verdict = Verdict::not_run;
+    c.message = "not in this run's results";
+    return c;
+}
+
 std::string format_points(double points)
 {
     return fmt::format("{:g}", points);
@@ -70,26 +80,28 @@ Grade grade_runs(std::vector<LabelledRun> runs, const std::optional<Weights>& we
     for (auto& [name, row] : rows) {
         row.resize(runs.size());
         const double points = weights ? weights->points(name) : 1;
+        std::vector<CaseResult> cells;
         for (std::size_t r = 0; r < runs.size(); ++r) {
+            cells.push_back(row[r] ? std::move(*row[r]) : absent(name));
             auto& score = grade.scores[r];
             ++score.cases;
             score.max_points += points;
-            if (row[r] && row[r]->verdict == Verdict::passed) {
+            if (cells.back().verdict == Verdict::passed) {
                 ++score.passed;
                 score.points += points;
             }
         }
         grade.cases.push_back(name);
         grade.points.push_back(points);
-        grade.cells.push_back(std::move(row));
+        grade.cells.push_back(std::move(cells));
     }
     grade.runs = std::move(runs);
     return grade;
 }
 
-std::string cell_text(const std::optional<CaseResult>& cell)
+std::string cell_text(const CaseResult& cell)
 {
-    return cell ? std::string(verdict_name(cell->verdict)) : "not-run";
+    return std::string(verdict_name(cell.verdict));
 }
 
 std::string score_text(const Score& score, bool weighted)

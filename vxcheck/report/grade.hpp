@@ -40,17 +40,17 @@ struct Grade {
     std::vector<std::string> cases; // every case of any run, sorted
     std::vector<double> points;     // of each case
     bool weighted = false;
-    // cells[case][run]: the run's result for the case, none when the run
-    // has no result for it (the case was not run).
-    std::vector<std::vector<std::optional<CaseResult>>> cells;
+    // cells[case][run]: the run's result for the case; not-run when the
+    // run's results have none for it.
+    std::vector<std::vector<CaseResult>> cells;
     std::vector<Score> scores; // of each run
 };
 
 // Throws SetupError when no run is given or two runs share a label.
 Grade grade_runs(std::vector<LabelledRun> runs, const std::optional<Weights>& weights);
 
-// What a cell shows: the verdict's name, or "not-run" for a missing result.
-std::string cell_text(const std::optional<CaseResult>& cell);
+// What a cell shows: its verdict's name.
+std::string cell_text(const CaseResult& cell);
 
 // "7/10" or, weighted, "7/10, 12.5/20 points".
 std::string score_text(const Score& score, bool weighted);

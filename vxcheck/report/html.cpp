@@ -3,6 +3,7 @@
 // cell is a link to its message further down.
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -27,30 +28,12 @@ std::string_view run_colour(std::size_t run)
     return run_colours[run % run_colours.size()];
 }
 
-std::string cell_class(const std::optional<CaseResult>& cell)
+std::string cell_class(const CaseResult& cell)
 {
     return "v-" + cell_text(cell);
 }
 
-struct LegendEntry {
-    std::string name;
-    std::string colour;
-    std::string meaning;
-};
-
-// Every verdict, and the cell of a case that a run has no result for.
-std::vector<LegendEntry> legend_entries()
-{
-    std::vector<LegendEntry> entries;
-    for (const auto& kind : verdict_kinds())
-        entries.push_back({std::string(kind.name), std::string(kind.colour), std::string(kind.meaning)});
-    const std::string missing = cell_text(std::nullopt);
-    if (!parse_verdict(missing))
-        entries.push_back({missing, "#eeeeee", "not in the run's results"});
-    return entries;
-}
-
-std::string style(const Grade& grade, const std::vector<LegendEntry>& legend)
+std::string style(const Grade& grade, std::span<const VerdictKind> legend)
 {
     std::string css = R"(body{font:14px/1.4 system-ui,sans-serif;margin:16px 24px;color:#222;background:#fff}
 h1{font-size:22px;margin:0 0 8px}h2{font-size:17px;margin:18px 0 6px}
@@ -88,7 +71,7 @@ article.message{border:1px solid #ccc;border-left-width:8px;margin:8px 0;padding
     return css;
 }
 
-std::string toggles(const Grade& grade, const std::vector<LegendEntry>& legend)
+std::string toggles(const Grade& grade, std::span<const VerdictKind> legend)
 {
     std::string html;
     for (std::size_t r = 0; r < grade.runs.size(); ++r)
@@ -114,7 +97,7 @@ std::string runs_table(const Grade& grade)
     return html + "</tbody></table></section>\n";
 }
 
-std::string filter(const Grade& grade, const std::vector<LegendEntry>& legend)
+std::string filter(const Grade& grade, std::span<const VerdictKind> legend)
 {
     std::string html = "<section id=\"filter\" class=\"filter\"><h2>Filter</h2>\n<div>Runs:";
     for (std::size_t r = 0; r < grade.runs.size(); ++r)
@@ -125,7 +108,7 @@ std::string filter(const Grade& grade, const std::vector<LegendEntry>& legend)
     return html + "</div></section>\n";
 }
 
-std::string legend_list(const std::vector<LegendEntry>& legend)
+std::string legend_list(std::span<const VerdictKind> legend)
 {
     std::string html = "<section id=\"legend\"><h2>Legend</h2>\n<ul class=\"legend\">\n";
     for (const auto& entry : legend)
@@ -134,9 +117,9 @@ std::string legend_list(const std::vector<LegendEntry>& legend)
     return html + "</ul></section>\n";
 }
 
-bool has_message(const std::optional<CaseResult>& cell)
+bool has_message(const CaseResult& cell)
 {
-    return cell && cell->verdict != Verdict::passed && !cell->message.empty();
+    return cell.verdict != Verdict::passed && !cell.message.empty();
 }
 
 std::string message_id(std::size_t run, std::size_t c)
@@ -185,7 +168,7 @@ std::string messages(const Grade& grade)
             html += fmt::format("<article class=\"message r{} {}\" id=\"{}\"><h3>{}: {}: {}</h3>"
                                 "<pre>{}</pre><a href=\"#c{}\">back to the case</a></article>\n",
                                 r, cell_class(cell), message_id(r, c), esc(grade.runs[r].label),
-                                esc(grade.cases[c]), esc(cell_text(cell)), esc(cell->message), c);
+                                esc(grade.cases[c]), esc(cell_text(cell)), esc(cell.message), c);
         }
     }
     if (html.empty())
@@ -199,9 +182,9 @@ std::string milliseconds(double us)
 }
 
 // The time of a wrong or killed program says nothing about its speed.
-bool timed(const std::optional<CaseResult>& cell)
+bool timed(const CaseResult& cell)
 {
-    return cell && cell->verdict == Verdict::passed && cell->report_us.value_or(0) > 0;
+    return cell.verdict == Verdict::passed && cell.report_us.value_or(0) > 0;
 }
 
 // One group of bars per case that passed with a timer total in some run, a
@@ -215,7 +198,7 @@ std::string timer_chart(const Grade& grade)
         for (const auto& cell : grade.cells[c])
             if (timed(cell)) {
                 any = true;
-                longest = std::max(longest, static_cast<double>(*cell->report_us));
+                longest = std::max(longest, static_cast<double>(*cell.report_us));
             }
         if (any)
             timed_cases.push_back(c);
@@ -238,7 +221,7 @@ std::string timer_chart(const Grade& grade)
             const auto& cell = grade.cells[c][r];
             if (!timed(cell))
                 continue;
-            const double us = static_cast<double>(*cell->report_us);
+            const double us = static_cast<double>(*cell.report_us);
             const double width = std::max(1.0, plot_width * us / longest);
             const double y = top + bar * static_cast<double>(r);
             svg += fmt::format("<g class=\"r{0}\"><rect x=\"{1}\" y=\"{2}\" width=\"{3:.1f}\" height=\"{4}\" "
@@ -258,7 +241,7 @@ std::string timer_chart(const Grade& grade)
 
 std::string report_html(const Grade& grade)
 {
-    const auto legend = legend_entries();
+    const auto legend = verdict_kinds();
     std::string labels;
     for (const auto& run : grade.runs)
         labels += (labels.empty() ? "" : ", ") + run.label;

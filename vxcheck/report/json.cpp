@@ -9,13 +9,12 @@ namespace vxcheck {
 
 namespace {
 
-json cell_json(const std::optional<CaseResult>& cell)
+json cell_json(const CaseResult& cell)
 {
-    if (!cell)
-        return {{"verdict", cell_text(cell)}};
     return {{"verdict", cell_text(cell)},
-            {"wall_s", cell->wall_s},
-            {"report_us", cell->report_us ? json(*cell->report_us) : json(nullptr)}};
+            {"wall_s", cell.wall_s},
+            {"report_us", cell.report_us ? json(*cell.report_us) : json(nullptr)},
+            {"message", cell.message}};
 }
 
 } // namespace

@@ -65,7 +65,7 @@ std::string report_markdown(const Grade& grade)
         for (const auto& result : grade.cells[c]) {
             const auto text = cell_text(result);
             // Failures stand out in the rendered table.
-            cells.push_back(result && is_failure(result->verdict) ? "**" + text + "**" : text);
+            cells.push_back(is_failure(result.verdict) ? "**" + text + "**" : text);
         }
         md += row(cells);
     }

@@ -57,7 +57,7 @@ TEST(Grade, MatrixOfCasesByRunsWithScores)
     EXPECT_EQ(grade.cases.front(), "basics/hello");
     // dave has no result for io/echo: shown as not run, counted as not passed
     const auto echo = case_index(grade, "io/echo");
-    EXPECT_FALSE(grade.cells[echo][3]);
+    EXPECT_EQ(grade.cells[echo][3].message, "not in this run's results");
     EXPECT_EQ(cell_text(grade.cells[echo][3]), "not-run");
     EXPECT_EQ(cell_text(grade.cells[case_index(grade, "syntax/missing_semicolon")][3]), "built");
     const std::vector<std::pair<std::size_t, std::size_t>> passed_of_cases = {{8, 8}, {7, 8}, {6, 8}, {6, 8}, {6, 8}};
@@ -188,7 +188,8 @@ TEST(ReportForms, JsonForScripts)
     EXPECT_EQ(j.at("runs").at(2).at("max_points"), 11);
     const auto& echo = j.at("cases").at(4);
     EXPECT_EQ(echo.at("name"), "io/echo");
-    EXPECT_EQ(echo.at("cells").at(3), nlohmann::json::parse(R"({"verdict": "not-run"})"));
+    EXPECT_EQ(echo.at("cells").at(3).at("verdict"), "not-run");
+    EXPECT_EQ(echo.at("cells").at(3).at("message"), "not in this run's results");
     EXPECT_EQ(j.at("cases").at(2).at("cells").at(0).at("report_us"), 182000);
 }
 
@@ -201,7 +202,7 @@ TEST(ReportForms, TextTable)
         << text;
 }
 
-// The page read by an XML parser: every failed cell leads to its message,
+// The page read by an XML parser: every cell that did not pass leads to its message,
 // and the legend names every verdict.
 TEST(ReportForms, HtmlLinksEachFailureToItsMessage)
 {
@@ -218,10 +219,12 @@ TEST(ReportForms, HtmlLinksEachFailureToItsMessage)
     for (const auto& row : doc.select_nodes("//tr[@class='case']")) {
         const std::string name = row.node().child("th").text().get();
         for (const auto& cell : row.node().children("td")) {
+            if (!std::string(cell.attribute("class").value()).starts_with("r"))
+                continue; // the points
             const std::string text = cell.child_value("a")[0] ? cell.child_value("a") : cell.text().get();
-            const bool failed = parse_verdict(text) && is_failure(*parse_verdict(text));
+            // failures, and the case dave's run has no result for
             const auto link = cell.child("a");
-            EXPECT_EQ(static_cast<bool>(link), failed) << name << ": " << text;
+            EXPECT_EQ(static_cast<bool>(link), text != "passed") << name << ": " << text;
             if (!link)
                 continue;
             ++links;
@@ -232,14 +235,13 @@ TEST(ReportForms, HtmlLinksEachFailureToItsMessage)
             EXPECT_FALSE(std::string(message.child_value("pre")).empty());
         }
     }
-    EXPECT_EQ(links, 6u);
+    EXPECT_EQ(links, 7u);
     EXPECT_NE(html.find("13 &lt; 21 &amp; 34"), std::string::npos);
     std::set<std::string> legend;
     for (const auto& entry : doc.select_nodes("//li[@class='legend-entry']/b"))
         legend.insert(entry.node().text().get());
     for (const auto& kind : verdict_kinds())
         EXPECT_TRUE(legend.contains(std::string(kind.name))) << kind.name;
-    EXPECT_TRUE(legend.contains("not-run"));
     // the chart of timer totals: a bar per run for each timed case
     EXPECT_EQ(doc.select_nodes("//*[local-name()='svg']//*[local-name()='rect']").size(), 8u);
 }
@@ -277,7 +279,7 @@ TEST(ReportCommand, ErrorsAreOneLineAndStatusTwo)
          "vxcheck: " + (dir.path() / "bad.txt").string() +
              ":1: expected PATTERN POINTS (points a number of at least 0), found \"big/* many\"\n"},
         {{"report", bob, "--html", (dir.path() / "no" / "such" / "r.html").string()},
-         "vxcheck: " + (dir.path() / "no" / "such" / "r.html").string() + ": cannot be written\n"},
+         "vxcheck: " + (dir.path() / "no" / "such" / "r.html").string() + ": cannot write: No such file or directory\n"},
     };
     for (const auto& [args, message] : table) {
         SCOPED_TRACE(message);
