@@ -11,6 +11,13 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n';
 }
 
+// Inside double quotes a backslash escapes only these; before any other
+// byte it is an ordinary byte.
+bool escapes_in_double_quotes(char c)
+{
+    return c == '"' || c == '\\' || c == '$' || c == '`';
+}
+
 } // namespace
 
 std::vector<std::string> split_words(const std::string& text)
@@ -25,7 +32,9 @@ std::vector<std::string> split_words(const std::string& text)
             quote = 0;
         } else if (quote == '\'') {
             word += c;
-        } else if (c == '\\' && i + 1 < text.size()) {
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i; // a line continuation, inside double quotes too
+        } else if (c == '\\' && i + 1 < text.size() && (quote == 0 || escapes_in_double_quotes(text[i + 1]))) {
             word += text[++i];
             in_word = true;
         } else if (quote == 0 && (c == '\'' || c == '"')) {

@@ -9,9 +9,12 @@
 
 namespace vxcheck {
 
-// Words split at unquoted blanks; '...' and "..." group, and a backslash
-// outside single quotes takes the next byte as it is.  Throws
-// std::invalid_argument on an unterminated quote.
+// Words split at unquoted blanks, as a shell splits them: '...' and "..."
+// group; outside quotes a backslash takes the next byte as it is; inside
+// double quotes it does so only before " \ $ and `, and is an ordinary
+// byte before any other; inside single quotes it is always ordinary; a
+// backslash before a newline joins the lines.  Throws std::invalid_argument
+// on an unterminated quote.
 std::vector<std::string> split_words(const std::string& text);
 
 // Each {name} in each word replaced by its value; a substituted value

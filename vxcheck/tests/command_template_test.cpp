@@ -17,6 +17,11 @@ TEST(SplitWords, QuotesGroupAndBackslashEscapes)
         {"cc '$HOME;rm' \"`x`\"", {"cc", "$HOME;rm", "`x`"}},
         {"cc ''", {"cc", ""}},
         {"cc pre'fix'post", {"cc", "prefixpost"}},
+        // backslashes inside quotes, by the shell's rules
+        {R"(cc "-DX=a\b")", {"cc", R"(-DX=a\b)"}},
+        {R"(cc "a\"b" "c\\d" "\$e" "\`f")", {"cc", R"(a"b)", R"(c\d)", "$e", "`f"}},
+        {R"(cc 'a\b' 'c\')", {"cc", R"(a\b)", R"(c\)"}},
+        {"cc lo\\\nng \"two\\\nlines\"", {"cc", "long", "twolines"}},
         {"", {}},
     };
     for (const auto& [text, words] : table) {
