@@ -1,16 +1,15 @@
 #include "build_cache.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "command_template.hpp"
-#include "file_text.hpp"
+#include "build_inputs.hpp"
+#include "build_steps.hpp"
 #include "hash.hpp"
-#include "process_runner.hpp"
 #include "setup_error.hpp"
 
 namespace fs = std::filesystem;
@@ -19,57 +18,42 @@ namespace vxcheck {
 
 namespace {
 
-constexpr std::size_t message_limit = 1u << 20;
-
-void write_file(const fs::path& path, const std::string& text)
+std::string read_checked(const fs::path& path)
 {
-    std::ofstream(path, std::ios::binary) << text;
+    auto text = read_whole_file(path);
+    if (!text)
+        throw std::runtime_error(fmt::format("cannot read {}: {}", path.string(), std::strerror(errno)));
+    return std::move(*text);
 }
 
-std::string join(const std::vector<std::string>& words)
+// A write that failed (a full disk) must never leave a file that a later
+// run takes for a build's answer, so each is checked before its rename.
+void write_checked(const fs::path& path, const std::string& text)
 {
-    std::string text;
-    for (const auto& w : words)
-        text += w + '\0';
-    return text;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out)
+        throw std::runtime_error(fmt::format("cannot write the build cache: {}: {}", path.string(),
+                                             std::strerror(errno)));
 }
 
-// Runs one step of a build; an empty string means it succeeded.
-std::optional<std::string> run_step(const std::vector<std::string>& argv)
+// A rename is atomic, so that a run reading the cache at the same time
+// sees a whole file or none.
+void rename_checked(const fs::path& from, const fs::path& to)
 {
-    ProcessRequest request;
-    request.argv = argv;
-    request.environment = full_environment();
-    request.timeout = std::chrono::minutes(5);
-    request.output_limit = message_limit;
-    const auto outcome = run_process(request);
-    if (outcome.exit_status == 0)
-        return std::nullopt;
-    std::string message = outcome.spawn_error + outcome.err + outcome.out;
-    if (outcome.timed_out)
-        message += "the compiler did not end within 5 minutes";
-    if (outcome.signal)
-        message += "the compiler was killed by " + signal_name(*outcome.signal);
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
-    if (message.empty())
-        message = fmt::format("{} ended with status {}", argv[0], outcome.exit_status.value_or(-1));
-    return message;
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error)
+        throw std::runtime_error(fmt::format("cannot write the build cache: {}: {}", to.string(), error.message()));
 }
 
-class TemporaryDir {
+class BuildFolder {
 public:
-    explicit TemporaryDir(const fs::path& parent)
-    {
-        std::string pattern = (parent / "build-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw SetupError(fmt::format("cannot make a folder in {}: {}", parent.string(),
-                                         std::strerror(errno)));
-        path_ = pattern;
-    }
-    TemporaryDir(const TemporaryDir&) = delete;
-    TemporaryDir& operator=(const TemporaryDir&) = delete;
-    ~TemporaryDir()
+    explicit BuildFolder(fs::path path) : path_(std::move(path)) {}
+    BuildFolder(const BuildFolder&) = delete;
+    BuildFolder& operator=(const BuildFolder&) = delete;
+    ~BuildFolder()
     {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
@@ -80,76 +64,166 @@ private:
     fs::path path_;
 };
 
+// Each input's content now, or none when one cannot be read.  A name that
+// is no file was never read: the assembler lists the names of .file
+// directives too.
+std::optional<std::vector<RecordedInput>> record(const std::vector<fs::path>& paths)
+{
+    std::vector<RecordedInput> inputs;
+    for (const auto& path : paths) {
+        std::error_code error;
+        if (!fs::exists(path, error) && !error)
+            continue;
+        auto digest = file_digest(path);
+        if (!digest)
+            return std::nullopt;
+        inputs.push_back({path, std::move(*digest)});
+    }
+    return inputs;
+}
+
+// The result of a key made from these inputs.
+std::string result_name(const std::string& key, const std::string& manifest)
+{
+    return key + "-" + ContentHash().add(manifest).hex();
+}
+
+bool is_preprocessed(const Case& c)
+{
+    return c.kind == ProgramKind::c_source || (c.kind == ProgramKind::assembly && c.program.extension() == ".S");
+}
+
 } // namespace
 
-BuildCache::BuildCache(const Toolchain& toolchain, fs::path dir, std::vector<std::string> compile_command)
-    : toolchain_(toolchain), dir_(std::move(dir)), compile_command_(std::move(compile_command)),
-      archive_hash_(ContentHash().add(read_file(toolchain.vxlib.archive)).hex())
+BuildCache::BuildCache(const Toolchain& toolchain, fs::path dir, BuildSettings settings)
+    : toolchain_(toolchain), settings_(std::move(settings)), folder_(std::move(dir))
 {
-    std::error_code error;
-    fs::create_directories(dir_, error);
-    if (error)
-        throw SetupError(fmt::format("cannot make the build cache {}: {}", dir_.string(), error.message()));
+    auto archive = file_digest(toolchain.vxlib.archive);
+    if (!archive)
+        throw SetupError(fmt::format("cannot read the library {}: {}", toolchain.vxlib.archive.string(),
+                                     std::strerror(errno)));
+    archive_digest_ = std::move(*archive);
+    for (const auto& file : settings_.compiler_files) {
+        auto digest = file_digest(file);
+        if (!digest)
+            throw SetupError(fmt::format("--compiler-files: cannot read {}: {}", file.string(), std::strerror(errno)));
+        compiler_digests_.push_back(fs::absolute(file).string());
+        compiler_digests_.push_back(std::move(*digest));
+    }
+}
+
+std::string BuildCache::key_of(const Case& c, const std::string& extension, const std::string& text,
+                               bool with_compiler) const
+{
+    ContentHash hash;
+    hash.field("format", "vxcheck build 2")
+        .field("target", toolchain_.target.arch)
+        .field("target-flags", toolchain_.target.flags)
+        .field("c-driver", toolchain_.compiler_identity)
+        .field("vxlib-compile-flags", toolchain_.vxlib.compile_flags)
+        .field("vxlib-link-flags", toolchain_.vxlib.link_flags)
+        .field("vxlib-archive", archive_digest_)
+        // Its folder is where included files are found, its name may be in the program.
+        .field("source-path", fs::absolute(c.program).string())
+        .field("source-extension", extension)
+        .field("source", text);
+    if (with_compiler)
+        hash.field("compile-command", settings_.compile_command).field("compiler-files", compiler_digests_);
+    return hash.hex();
 }
 
 std::string BuildCache::key(const Case& c) const
 {
-    ContentHash hash;
-    hash.add("vxcheck build 1").add(toolchain_.target.arch).add(toolchain_.compiler_identity);
-    hash.add(join(toolchain_.target.flags)).add(join(toolchain_.vxlib.compile_flags));
-    hash.add(join(toolchain_.vxlib.link_flags)).add(archive_hash_);
-    hash.add(c.program.extension().string()).add(read_file(c.program));
-    if (c.kind == ProgramKind::custom)
-        hash.add(join(compile_command_));
-    return hash.hex();
+    return key_of(c, c.program.extension().string(), read_checked(c.program), c.kind == ProgramKind::custom);
 }
 
 BuildOutcome BuildCache::build(const Case& c) const
 {
     if (c.kind == ProgramKind::executable)
         return {true, c.program, "", false};
-    const auto k = key(c);
-    const auto executable = dir_ / k;
-    const auto failure = dir_ / (k + ".failed");
-    if (fs::exists(executable))
-        return {true, executable, "", true};
-    if (fs::exists(failure))
-        return {false, {}, read_file(failure), true};
-    TemporaryDir work(dir_);
-    auto outcome = compile(c, work.path(), work.path() / "program");
-    // A rename is atomic, so a run that reads the cache at the same time
-    // sees a whole file or none.
-    if (outcome.ok)
-        fs::rename(work.path() / "program", executable);
-    else {
-        write_file(work.path() / "failed", outcome.message);
-        fs::rename(work.path() / "failed", failure);
-    }
-    outcome.executable = outcome.ok ? executable : fs::path();
-    return outcome;
+    if (c.kind == ProgramKind::custom && settings_.compiler_files.empty())
+        return build_compiled(c);
+    return build_from_source(c);
 }
 
-BuildOutcome BuildCache::compile(const Case& c, const fs::path& work, const fs::path& executable) const
+std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
 {
-    fs::path source = fs::absolute(c.program);
-    if (c.kind == ProgramKind::custom) {
-        const auto generated = work / (c.program.stem().string() + ".s");
-        const auto argv = substitute(compile_command_, {{"src", source.string()},
-                                                        {"out", generated.string()},
-                                                        {"target", toolchain_.target.arch}});
-        if (auto message = run_step(argv))
-            return {false, {}, *message, false};
-        source = generated;
+    const auto manifest = read_whole_file(folder_.path() / (key + ".inputs"));
+    if (!manifest)
+        return std::nullopt;
+    const auto inputs = parse_manifest(*manifest);
+    if (!inputs || !inputs_unchanged(*inputs))
+        return std::nullopt;
+    const auto result = folder_.path() / result_name(key, *manifest);
+    if (fs::exists(result))
+        return BuildOutcome{true, result, "", true};
+    if (auto message = read_whole_file(result.string() + ".failed"))
+        return BuildOutcome{false, {}, std::move(*message), true};
+    return std::nullopt;
+}
+
+// A build that ran to an answer is kept when every input it read is known;
+// a successful one is moved into the cache in any case, for the run to use.
+BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, const StepResult& result,
+                              const fs::path& work, const fs::path& executable) const
+{
+    if (result.end == StepEnd::failed_to_run)
+        return {false, {}, result.message, false};
+    const bool ok = result.end == StepEnd::succeeded;
+    const auto inputs = steps.inputs_known() ? record(steps.inputs()) : std::nullopt;
+    if (!ok && !inputs)
+        return {false, {}, result.message, false};
+    const auto manifest = manifest_text(inputs.value_or(std::vector<RecordedInput>{}));
+    const auto result_path = folder_.path() / result_name(key, manifest);
+    if (ok) {
+        rename_checked(executable, result_path);
+    } else {
+        write_checked(work / "failed", result.message);
+        rename_checked(work / "failed", result_path.string() + ".failed");
     }
-    std::vector<std::string> argv{toolchain_.compiler};
-    argv.insert(argv.end(), toolchain_.target.flags.begin(), toolchain_.target.flags.end());
-    argv.insert(argv.end(), toolchain_.vxlib.compile_flags.begin(), toolchain_.vxlib.compile_flags.end());
-    argv.insert(argv.end(), {source.string(), "-o", executable.string()});
-    // After the program's objects, so that the linker takes what they need.
-    argv.insert(argv.end(), toolchain_.vxlib.link_flags.begin(), toolchain_.vxlib.link_flags.end());
-    if (auto message = run_step(argv))
-        return {false, {}, *message, false};
-    return {true, executable, "", false};
+    // Last, so that a run that reads the manifest finds its result.
+    if (inputs) {
+        write_checked(work / "inputs", manifest);
+        rename_checked(work / "inputs", folder_.path() / (key + ".inputs"));
+    }
+    return {ok, ok ? result_path : fs::path(), result.message, false};
+}
+
+// The user's compiler runs on every build, since nothing else can know what
+// it reads; the assembling and linking are keyed on the assembly it wrote.
+BuildOutcome BuildCache::build_compiled(const Case& c) const
+{
+    const BuildFolder work(folder_.make_build_folder());
+    BuildSteps steps(toolchain_, c, work.path(), settings_.timeout);
+    const auto assembly = work.path() / (c.program.stem().string() + ".s");
+    const auto compiled = steps.compile_command(settings_.compile_command, assembly);
+    if (compiled.end != StepEnd::succeeded)
+        return {false, {}, compiled.message, false};
+    const auto k = key_of(c, ".s", read_checked(assembly), false);
+    if (auto hit = lookup(k))
+        return *hit;
+    const auto executable = work.path() / "program";
+    return keep(k, steps, steps.assemble_and_link(assembly, executable), work.path(), executable);
+}
+
+BuildOutcome BuildCache::build_from_source(const Case& c) const
+{
+    const auto k = key(c);
+    if (auto hit = lookup(k))
+        return *hit;
+    const BuildFolder work(folder_.make_build_folder());
+    BuildSteps steps(toolchain_, c, work.path(), settings_.timeout);
+    auto assembly = fs::absolute(c.program);
+    const auto executable = work.path() / "program";
+    if (c.kind == ProgramKind::custom || is_preprocessed(c)) {
+        assembly = work.path() / (c.program.stem().string() + ".s");
+        const auto made = c.kind == ProgramKind::custom
+                              ? steps.compile_command(settings_.compile_command, assembly)
+                              : steps.front(assembly);
+        if (made.end != StepEnd::succeeded)
+            return keep(k, steps, made, work.path(), executable);
+    }
+    return keep(k, steps, steps.assemble_and_link(assembly, executable), work.path(), executable);
 }
 
 } // namespace vxcheck

@@ -36,8 +36,11 @@ struct RunArguments {
     std::string target{host_arch()};
     std::optional<std::string> vxlib;
     std::string compile;
+    std::vector<std::string> compiler_files;
     std::string extension;
     std::string cache;
+    bool no_cache = false;
+    double build_timeout_s = 60;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     double timeout_s = 10;
     std::size_t output_limit = 16u << 20;
@@ -82,9 +85,16 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--target", a.target, "The Debian architecture to run on (" + target_names() + ")")
         ->capture_default_str();
     app.add_option("--vxlib", a.vxlib, "vxlib's prefix or build tree, instead of the installed one");
-    app.add_option("--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
+    const auto compile =
+        app.add_option("--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
+    app.add_option("--compiler-files", a.compiler_files,
+                   "The files of the --compile command's compiler: with them a rerun starts no compiler")
+        ->needs(compile);
     app.add_option("--ext", a.extension, "The extension of the sources --compile builds");
-    app.add_option("--cache", a.cache, "The build cache (default: SUITE/.vxcheck-cache/TARGET)");
+    const auto cache = app.add_option("--cache", a.cache, "The build cache (default: SUITE/.vxcheck-cache/TARGET)");
+    app.add_flag("--no-cache", a.no_cache, "Build afresh and keep nothing")->excludes(cache);
+    app.add_option("--build-timeout", a.build_timeout_s, "Seconds a case's build may take")
+        ->capture_default_str()->check(positive);
     app.add_option("-j,--jobs", a.jobs, "Cases run at a time")->capture_default_str()->check(positive);
     app.add_option("--timeout", a.timeout_s, "Seconds a case may take")->capture_default_str()->check(positive);
     app.add_option("--output-limit", a.output_limit, "Bytes a case may write on each stream")
@@ -162,6 +172,9 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     o.suite = a.suite;
     o.cache_dir = a.cache;
     o.compile_command = compile_command(a);
+    o.compiler_files.assign(a.compiler_files.begin(), a.compiler_files.end());
+    o.build_timeout_s = a.build_timeout_s;
+    o.no_cache = a.no_cache;
     o.custom_extension = a.extension.starts_with(".") ? a.extension.substr(1) : a.extension;
     o.jobs = a.jobs;
     o.timeout_s = a.timeout_s;
@@ -204,7 +217,8 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
         throw SetupError(fmt::format("--target: expected one of {}, found \"{}\"", target_names(), a.target));
     const auto options = suite_options(a, terminal);
     const auto toolchain = find_toolchain(*target, a.vxlib ? std::optional<fs::path>(*a.vxlib) : std::nullopt,
-                                          cache_folder(options, target->arch));
+                                          options.no_cache ? std::nullopt
+                                                           : std::optional(cache_folder(options, target->arch)));
     disable_core_dumps();
     stop_cases_on_interrupt();
     const auto outcome = run_suite(options, toolchain, out, err);

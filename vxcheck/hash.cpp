@@ -43,6 +43,19 @@ ContentHash& ContentHash::add(std::string_view field)
     return *this;
 }
 
+ContentHash& ContentHash::field(std::string_view name, std::string_view value)
+{
+    return add(name).add(value);
+}
+
+ContentHash& ContentHash::field(std::string_view name, const std::vector<std::string>& words)
+{
+    add(name).add(std::to_string(words.size()));
+    for (const auto& word : words)
+        add(word);
+    return *this;
+}
+
 std::string fnv1a_128_hex(std::string_view bytes)
 {
     ContentHash hash;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vxcheck {
 
@@ -20,6 +21,12 @@ class ContentHash {
 public:
     ContentHash();
     ContentHash& add(std::string_view field);
+    // A field tagged by its name, so that no two fields can run together
+    // and a value cannot pass for another field's.
+    ContentHash& field(std::string_view name, std::string_view value);
+    // A list as its count and each word on its own: {"-DA", "B"} and
+    // {"-DAB"} hash apart.
+    ContentHash& field(std::string_view name, const std::vector<std::string>& words);
     std::string hex() const; // 32 hexadecimal digits
 
 private:

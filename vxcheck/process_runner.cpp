@@ -232,6 +232,8 @@ ProcessOutcome run_process(const ProcessRequest& request)
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe.write.get(), 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe.write.get(), 2);
+    if (!request.working_dir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, request.working_dir.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);

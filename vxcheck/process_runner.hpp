@@ -15,6 +15,7 @@ namespace vxcheck {
 struct ProcessRequest {
     std::vector<std::string> argv;      // argv[0] is looked up in PATH
     std::string stdin_path;             // empty: /dev/null
+    std::string working_dir;            // empty: vxcheck's own
     std::vector<std::string> environment; // NAME=value, all the program gets
     std::chrono::milliseconds timeout{10000};
     std::size_t output_limit = 16u << 20; // bytes kept of each stream

@@ -238,6 +238,17 @@ CaseResult not_run(const Case& c, const SuiteOptions& options)
                        0);
 }
 
+std::chrono::milliseconds limit_of(double seconds)
+{
+    // Thirty years stand for any longer limit, so that the deadline fits the clock.
+    return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, 1e9) * 1000));
+}
+
+BuildSettings build_settings(const SuiteOptions& options)
+{
+    return {options.compile_command, options.compiler_files, limit_of(options.build_timeout_s)};
+}
+
 RunResults describe_run(const SuiteOptions& options, const Toolchain& toolchain)
 {
     RunResults r;
@@ -262,8 +273,8 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
                        std::ostream& err)
 {
     const auto cases = choose_cases(options, err);
-    const BuildCache cache(toolchain, cache_folder(options, toolchain.target.arch),
-                           options.compile_command);
+    const BuildCache cache(toolchain, options.no_cache ? fs::path() : cache_folder(options, toolchain.target.arch),
+                           build_settings(options));
 
     SuiteOutcome outcome{describe_run(options, toolchain), 0};
     std::vector<std::optional<CaseResult>> results(cases.size());

@@ -24,7 +24,10 @@ struct SuiteOptions {
     std::filesystem::path suite;
     std::filesystem::path cache_dir; // empty: .vxcheck-cache/<target> in the suite
     std::vector<std::string> compile_command;
+    std::vector<std::filesystem::path> compiler_files;
     std::string custom_extension;
+    double build_timeout_s = 60;
+    bool no_cache = false; // build afresh, keep nothing
     unsigned jobs = 1;
     double timeout_s = 10;
     std::size_t output_limit = 16u << 20;

@@ -138,9 +138,10 @@ Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vx
 {
     Toolchain toolchain;
     toolchain.target = target;
-    toolchain.compiler = find_compiler(target).string();
+    // Absolute, since the builds run in each case's own folder.
+    toolchain.compiler = fs::absolute(find_compiler(target)).string();
     toolchain.emulator = find_emulator(target);
-    toolchain.vxlib = vxlib_dir ? locate_vxlib_in(*vxlib_dir, target) : locate_installed_vxlib(target);
+    toolchain.vxlib = vxlib_dir ? locate_vxlib_in(fs::absolute(*vxlib_dir), target) : locate_installed_vxlib(target);
     check_archive_machine(toolchain.vxlib.archive, target);
     const auto compiler_version = cache_dir ? compiler_version_text(toolchain.compiler, *cache_dir)
                                             : version_text(toolchain.compiler);

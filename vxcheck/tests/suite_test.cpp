@@ -238,11 +238,13 @@ std::size_t lines_in(const fs::path& file)
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
+// The compile command runs on every run, since nothing else knows what it
+// reads; once its files are named, a second run starts it no more.
+TEST_P(SuiteTest, ASecondRunStartsNoCompilerWhoseFilesAreNamed)
 {
     const auto suite = copy_fixture("custom", dir.path());
     const auto counter = dir.path() / "compiler runs";
-    const auto args = counting_compile(GetParam(), counter);
+    auto args = counting_compile(GetParam(), counter);
     EXPECT_EQ(run(suite, args).exit_status, 1);
     EXPECT_EQ(lines_in(counter), 3u); // every source once, the failing one too
     EXPECT_EQ(read_file(counter).substr(0, GetParam().arch.size()), GetParam().arch);
@@ -250,9 +252,14 @@ TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
     EXPECT_EQ(first.at("doubles").verdict, Verdict::passed) << first.at("doubles").message;
     EXPECT_EQ(first.at("plain").verdict, Verdict::passed) << first.at("plain").message;
     EXPECT_EQ(first.at("broken").verdict, Verdict::build_failed);
-
     EXPECT_EQ(run(suite, args).exit_status, 1);
-    EXPECT_EQ(lines_in(counter), 3u);
+    EXPECT_EQ(lines_in(counter), 6u);
+
+    args.insert(args.begin(), {"--compiler-files", fs::path(VXCHECK_FIXTURES) / "counting_cc.sh"});
+    EXPECT_EQ(run(suite, args).exit_status, 1);
+    EXPECT_EQ(lines_in(counter), 9u);
+    EXPECT_EQ(run(suite, args).exit_status, 1);
+    EXPECT_EQ(lines_in(counter), 9u);
     const auto second = cases_by_name(results());
     EXPECT_EQ(second.at("broken").message, first.at("broken").message);
     EXPECT_EQ(second.at("doubles").verdict, Verdict::passed);
@@ -260,7 +267,7 @@ TEST_P(SuiteTest, ASecondRunStartsNoCompiler)
     // A changed source is built again, and only it.
     write_file(suite / "plain.mc", read_file(suite / "plain.mc") + "\n/* changed */\n");
     run(suite, args);
-    EXPECT_EQ(lines_in(counter), 4u);
+    EXPECT_EQ(lines_in(counter), 10u);
 }
 
 // The C driver is not started either, not even to ask for its version: a
@@ -296,8 +303,8 @@ TEST_P(SuiteTest, CacheFolderOfTheUsersChoice)
     run(suite, {"--cache", cache.string(), "--filter", "^sum$"});
     EXPECT_EQ(results().cases.at(0).verdict, Verdict::passed);
     EXPECT_FALSE(fs::exists(suite / ".vxcheck-cache"));
-    // The one case's build, and the compiler's version.
-    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 2);
+    // The one case's build and its manifest, the compiler's version, the runs' lock.
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 4);
     EXPECT_TRUE(fs::is_directory(cache / "compilers"));
 }
 

@@ -1,0 +1,80 @@
+#include "cache_folder.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "setup_error.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vxcheck {
+
+namespace {
+
+constexpr const char* build_prefix = "build-";
+
+fs::path make_temporary(const fs::path& pattern)
+{
+    std::string text = pattern.string();
+    if (::mkdtemp(text.data()) == nullptr)
+        throw SetupError(fmt::format("cannot make a folder in {}: {}", pattern.parent_path().string(),
+                                     std::strerror(errno)));
+    return text;
+}
+
+void remove_build_folders(const fs::path& dir)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        std::error_code ignored;
+        if (entry.path().filename().string().starts_with(build_prefix) && entry.is_directory(ignored))
+            fs::remove_all(entry.path(), ignored);
+    }
+}
+
+} // namespace
+
+CacheFolder::CacheFolder(fs::path dir) : path_(std::move(dir))
+{
+    if (path_.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = make_temporary(fs::path(tmp && *tmp ? tmp : "/tmp") / "vxcheck-builds-XXXXXX");
+        private_ = true;
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(path_, error);
+    if (error)
+        throw SetupError(fmt::format("cannot make the build cache {}: {}", path_.string(), error.message()));
+    const auto lock = path_ / "lock";
+    lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock_ < 0)
+        throw SetupError(fmt::format("cannot open {}: {}", lock.string(), std::strerror(errno)));
+    // Every run holds the lock shared; only a run alone may clean.
+    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0)
+        remove_build_folders(path_);
+    ::flock(lock_, LOCK_SH);
+}
+
+CacheFolder::~CacheFolder()
+{
+    if (lock_ >= 0)
+        ::close(lock_);
+    if (private_) {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+}
+
+fs::path CacheFolder::make_build_folder() const
+{
+    return make_temporary(path_ / (std::string(build_prefix) + "XXXXXX"));
+}
+
+} // namespace vxcheck
