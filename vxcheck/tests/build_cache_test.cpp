@@ -14,6 +14,15 @@ using namespace vxcheck;
 
 namespace {
 
+Case make_case(const std::string& name, ProgramKind kind, const fs::path& program)
+{
+    Case c;
+    c.name = name;
+    c.kind = kind;
+    c.program = program;
+    return c;
+}
+
 std::size_t build_folders_in(const fs::path& dir)
 {
     std::size_t count = 0;
@@ -34,7 +43,7 @@ protected:
     Case source(const std::string& name, ProgramKind kind = ProgramKind::c_source,
                 const std::string& ext = ".c")
     {
-        return {name, kind, dir.path() / (name + ext), {}, {}, {}, {}};
+        return make_case(name, kind, dir.path() / (name + ext));
     }
 
     // A compile command of the user's: a shell script, named as the compiler's file.
@@ -110,8 +119,8 @@ TEST_F(BuildCacheTest, EveryFieldOfTheKeyCounts)
         {"the compiler's files", none, [&](Inputs& i) { i.settings.compiler_files = {dir.path() / "other compiler"}; }},
         // the source's extension, with the same bytes
         {"x.s and x.S",
-         [&](Inputs& i) { i.c = {"x", ProgramKind::assembly, dir.path() / "x.s", {}, {}, {}}; },
-         [&](Inputs& i) { i.c = {"x", ProgramKind::assembly, dir.path() / "x.S", {}, {}, {}}; }},
+         [&](Inputs& i) { i.c = make_case("x", ProgramKind::assembly, dir.path() / "x.s"); },
+         [&](Inputs& i) { i.c = make_case("x", ProgramKind::assembly, dir.path() / "x.S"); }},
         // words and fields that would run together
         {"{-DA, B} and {-DAB}", [](Inputs& i) { i.toolchain.vxlib.compile_flags = {"-DA", "B"}; },
          [](Inputs& i) { i.toolchain.vxlib.compile_flags = {"-DAB"}; }},
@@ -123,7 +132,7 @@ TEST_F(BuildCacheTest, EveryFieldOfTheKeyCounts)
          [](Inputs& i) { i.toolchain.vxlib.compile_flags = {}; i.toolchain.vxlib.link_flags = {"-DA"}; }},
     };
     const auto key = [&](const Change& change) {
-        Inputs inputs{toolchain, {"x", ProgramKind::custom, dir.path() / "x.mc", {}, {}, {}},
+        Inputs inputs{toolchain, make_case("x", ProgramKind::custom, dir.path() / "x.mc"),
                       {{"mycc", "{src}", "{out}"}, {dir.path() / "compiler"}}};
         change(inputs);
         return BuildCache(inputs.toolchain, dir.path() / "cache", inputs.settings).key(inputs.c);
@@ -267,8 +276,9 @@ TEST_F(BuildCacheTest, CompileCommandWithoutAShell)
 {
     // A file name with shell syntax in it reaches the command as one word.
     test::write_file(dir.path() / "odd; touch injected.mc", "int main(void) { return 0; }\n");
-    const auto command = split_words("cc -S -x c {src} -o {out}");
-    const BuildCache cache(toolchain, dir.path() / "cache", {command});
+    BuildSettings settings;
+    settings.compile_command = split_words("cc -S -x c {src} -o {out}");
+    const BuildCache cache(toolchain, dir.path() / "cache", settings);
     const auto built = cache.build(source("odd; touch injected", ProgramKind::custom, ".mc"));
     EXPECT_TRUE(built.ok) << built.message;
     EXPECT_FALSE(fs::exists("injected.mc"));
@@ -278,7 +288,7 @@ TEST_F(BuildCacheTest, CompileCommandWithoutAShell)
 TEST_F(BuildCacheTest, ExecutablesRunAsTheyAre)
 {
     const BuildCache cache(toolchain, dir.path() / "cache", {});
-    const auto built = cache.build({"prog", ProgramKind::executable, dir.path() / "prog", {}, {}, {}, {}});
+    const auto built = cache.build(make_case("prog", ProgramKind::executable, dir.path() / "prog"));
     EXPECT_TRUE(built.ok);
     EXPECT_EQ(built.executable, dir.path() / "prog");
 }
