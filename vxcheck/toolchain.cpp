@@ -110,8 +110,13 @@ std::string compiler_version_text(const std::string& compiler, const fs::path& c
     fs::create_directories(entry.parent_path(), error);
     // Written whole beside the entry, then renamed, so that a run reading
     // it at the same time never sees a part.
+    // A driver that gave no answer is asked again next time; a write that
+    // failed, checked after its close, is not kept.
     const auto partial = entry.string() + "." + std::to_string(::getpid());
-    if (!error && (std::ofstream(partial, std::ios::binary) << text))
+    std::ofstream out(partial, std::ios::binary);
+    out << text;
+    out.close();
+    if (!error && out && !text.empty())
         fs::rename(partial, entry, error);
     fs::remove(partial, error);
     return text;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "setup_error.hpp"
 #include "test_support.hpp"
 #include "toolchain.hpp"
@@ -71,6 +74,25 @@ TEST(Toolchain, CrossTargetRunsUnderQemuWithItsSysroot)
     EXPECT_EQ(toolchain.emulator[2], "/usr/riscv64-linux-gnu");
     EXPECT_EQ(fs::path(toolchain.compiler).filename(), "riscv64-linux-gnu-gcc");
     EXPECT_NE(toolchain.versions.emulator.find("qemu-riscv64"), std::string::npos);
+}
+
+// The driver's version kept in the cache is whole or not there.
+TEST(Toolchain, AVersionThatCannotBeWrittenIsNotKept)
+{
+    test::TempDir dir;
+    const auto host = *find_target(host_arch());
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{10, before.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    find_toolchain(host, fs::path(VXCHECK_HOST_VXLIB), dir.path());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "compilers"));
+    const auto toolchain = find_toolchain(host, fs::path(VXCHECK_HOST_VXLIB), dir.path());
+    for (const auto& entry : fs::directory_iterator(dir.path() / "compilers"))
+        EXPECT_EQ(test::read_file(entry.path()), toolchain.compiler_identity.substr(toolchain.compiler.size() + 1));
 }
 
 TEST(Toolchain, FindInPath)
