@@ -158,7 +158,7 @@ std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
     if (fs::exists(result))
         return BuildOutcome{true, result, "", true};
     if (auto message = read_whole_file(result.string() + ".failed"))
-        return BuildOutcome{false, {}, std::move(*message), true};
+        return BuildOutcome{false, {}, std::move(*message), true, true};
     return std::nullopt;
 }
 
@@ -172,7 +172,7 @@ BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, c
     const bool ok = result.end == StepEnd::succeeded;
     const auto inputs = steps.inputs_known() ? record(steps.inputs()) : std::nullopt;
     if (!ok && !inputs)
-        return {false, {}, result.message, false};
+        return {false, {}, result.message, false, true};
     const auto manifest = manifest_text(inputs.value_or(std::vector<RecordedInput>{}));
     const auto result_path = folder_.path() / result_name(key, manifest);
     if (ok) {
@@ -186,7 +186,7 @@ BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, c
         write_checked(work / "inputs", manifest);
         rename_checked(work / "inputs", folder_.path() / (key + ".inputs"));
     }
-    return {ok, ok ? result_path : fs::path(), result.message, false};
+    return {ok, ok ? result_path : fs::path(), result.message, false, !ok};
 }
 
 // The user's compiler runs on every build, since nothing else can know what
@@ -198,7 +198,7 @@ BuildOutcome BuildCache::build_compiled(const Case& c) const
     const auto assembly = work.path() / (c.program.stem().string() + ".s");
     const auto compiled = steps.compile_command(settings_.compile_command, assembly);
     if (compiled.end != StepEnd::succeeded)
-        return {false, {}, compiled.message, false};
+        return {false, {}, compiled.message, false, compiled.end == StepEnd::refused};
     const auto k = key_of(c, ".s", read_checked(assembly), false);
     if (auto hit = lookup(k))
         return *hit;

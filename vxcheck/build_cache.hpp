@@ -26,6 +26,7 @@ struct BuildOutcome {
     std::filesystem::path executable;
     std::string message; // the compiler's, or what kept the build from an answer
     bool from_cache = false;
+    bool refused = false; // a compiler that ran exited with a status: the source's answer
 };
 
 struct BuildSettings {

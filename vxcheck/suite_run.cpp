@@ -68,7 +68,10 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
     if (const auto* problem = std::get_if<std::string>(&rejection))
         return without_run(c, Verdict::no_expected, *problem, 0);
     const auto build = cache.build(c);
-    return judge_rejection(c.name, std::get<Rejection>(rejection), !build.ok, build.message);
+    // A compiler that could not give an answer neither built nor refused the case.
+    if (!build.ok && !build.refused)
+        return without_run(c, Verdict::build_failed, build.message, 0);
+    return judge_rejection(c.name, std::get<Rejection>(rejection), build.refused, build.message);
 }
 
 // The first bytes of a file, enough for an ELF header.

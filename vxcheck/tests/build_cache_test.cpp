@@ -226,14 +226,18 @@ TEST_F(BuildCacheTest, OnlyARefusalIsKept)
         const BuildCache cache(toolchain, dir.path() / "cache", settings);
         const auto first = cache.build(source("x", ProgramKind::custom, ".mc"));
         EXPECT_FALSE(first.ok);
+        EXPECT_EQ(first.refused, row.kept);
         EXPECT_NE(first.message.find(row.message_part), std::string::npos) << first.message;
-        EXPECT_EQ(cache.build(source("x", ProgramKind::custom, ".mc")).from_cache, row.kept);
+        const auto second = cache.build(source("x", ProgramKind::custom, ".mc"));
+        EXPECT_EQ(second.from_cache, row.kept);
+        EXPECT_EQ(second.refused, row.kept);
     }
     auto missing = script_compiler("");
     missing.compile_command[0] = (dir.path() / "no such compiler").string();
     const BuildCache cache(toolchain, dir.path() / "cache", missing);
     const auto first = cache.build(source("x", ProgramKind::custom, ".mc"));
     EXPECT_NE(first.message.find("cannot start"), std::string::npos) << first.message;
+    EXPECT_FALSE(first.refused);
     EXPECT_FALSE(cache.build(source("x", ProgramKind::custom, ".mc")).from_cache);
 }
 

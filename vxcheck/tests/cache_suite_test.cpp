@@ -236,14 +236,19 @@ TEST_P(CacheSuiteTest, BuildTimeoutStopsAHangingCompiler)
 {
     auto args = arguments(GetParam().arch, "");
     replace_in(compiler, "exec ", "exec sleep 600; ");
-    args.insert(args.begin(), {"--build-timeout", "0.5", "--filter", "^compiled$"});
+    // A case that any refusal passes is not passed by a compiler that gave no answer.
+    fs::copy(suite / "compiled.mc", suite / "refused.mc");
+    write_file(suite / "refused.build-error", "");
+    args.insert(args.begin(), {"--build-timeout", "0.5", "--filter", "^(compiled|refused)$"});
     const auto outcome = run_vxcheck(args, environment);
     EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
     const auto results = read_results_file(dir.path() / "results.json");
-    ASSERT_EQ(results.cases.size(), 1u);
-    EXPECT_EQ(results.cases[0].verdict, Verdict::build_failed);
-    EXPECT_NE(results.cases[0].message.find("time limit of 0.5 s (--build-timeout)"), std::string::npos)
-        << results.cases[0].message;
+    ASSERT_EQ(results.cases.size(), 2u);
+    for (const auto& c : results.cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.verdict, Verdict::build_failed);
+        EXPECT_NE(c.message.find("time limit of 0.5 s (--build-timeout)"), std::string::npos) << c.message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnTarget, CacheSuiteTest, ::testing::ValuesIn(targets_under_test()),
