@@ -75,9 +75,6 @@ void compare_case(const CaseResult& old_case, const CaseResult& new_case, const 
     if (old_case.verdict == Verdict::passed) compare_passed(old_case, new_case, options, comparison);
 }
 
-std::string format_ratio(double ratio) {
-    return ratio >= 0.01 && ratio < 1e6 ? fmt::format("{:.3f}", ratio) : fmt::format("{:.2e}", ratio);
-}
 
 std::string format_seconds(double seconds) {
     if (seconds < 1e-3) return fmt::format("{:.0f} us", seconds * 1e6);
@@ -163,6 +160,10 @@ void write_run(const char* label, const std::string& path, const RunResults& run
 }  // namespace
 
 double TimedCase::log_ratio() const { return std::log(new_s) - std::log(old_s); }
+
+std::string format_ratio(double ratio) {
+    return ratio >= 0.01 && ratio < 1e6 ? fmt::format("{:.3f}", ratio) : fmt::format("{:.2e}", ratio);
+}
 
 Comparison compare_runs(const RunResults& old_run, const RunResults& new_run, const CompareOptions& options) {
     std::map<std::string, const CaseResult*> new_by_name;

@@ -51,6 +51,9 @@ Comparison compare_runs(const RunResults& old_run, const RunResults& new_run,
 // The geometric mean of the cases' ratios; none without a timed case.
 std::optional<double> geometric_mean(const std::vector<TimedCase>& timed);
 
+// Three decimals, or the form 1.23e-04 below 0.01 and from a million.
+std::string format_ratio(double ratio);
+
 void write_comparison(const Comparison& comparison, std::size_t top, std::ostream& out);
 
 struct CompareRequest {

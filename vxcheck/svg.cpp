@@ -17,6 +17,23 @@ constexpr const char* slower_colour = "#c62828";
 constexpr const char* mean_colour = "#1565c0";
 constexpr const char* grid_colour = "#e0e0e0";
 
+// Each case is named under its bar, turned upright: the plot gets wider
+// for more cases than its 860 units hold at this pitch.
+constexpr double label_pitch = 12;
+constexpr double label_char_width = 6.5;  // of the 11-unit font, as an estimate
+constexpr std::size_t longest_label = 40;
+
+bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// A long name keeps its start and its end, the parts that tell cases apart.
+std::string label_of(const std::string& name) {
+    if (name.size() <= longest_label) return name;
+    std::size_t head = longest_label / 2 - 1, tail = name.size() - longest_label / 2;
+    while (head > 0 && continues_a_character(name[head])) --head;
+    while (tail < name.size() && continues_a_character(name[tail])) ++tail;
+    return name.substr(0, head) + "\u2026" + name.substr(tail);
+}
+
 // Text for XML content and attributes; control characters cannot appear in
 // XML at all, so they are shown as the replacement character.
 std::string xml_text(const std::string& text) {
@@ -87,14 +104,27 @@ void draw_axes(const ChartGeometry& g, std::size_t cases, std::string& svg) {
                        middle, middle);
     svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">cases, sorted by ratio ({})</text>)"
                        "\n",
-                       (g.left + g.right) / 2, g.bottom + 30, cases);
+                       (g.left + g.right) / 2, g.height - 14, cases);
+}
+
+void draw_labels(const ChartGeometry& g, const std::vector<TimedCase>& timed, std::string& svg) {
+    svg += "<g font-size=\"11\" text-anchor=\"end\">\n";
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+        // Upright text hangs from its anchor; half the font's height to the
+        // right centres it under the bar.
+        double x = g.bar_centre(i, timed.size()) + 4, y = g.bottom + 6;
+        svg += fmt::format(R"svg(<text x="{:.2f}" y="{}" transform="rotate(-90 {:.2f} {})">{}</text>)svg"
+                           "\n",
+                           x, y, x, y, xml_text(label_of(timed[i].name)));
+    }
+    svg += "</g>\n";
 }
 
 void draw_bars(const ChartGeometry& g, const std::vector<TimedCase>& timed, std::string& svg) {
     double step = (g.right - g.left) / static_cast<double>(timed.size());
-    // Narrow bars overlap and are drawn without smoothing, so that they join
+    // Many bars overlap and are drawn without smoothing, so that they join
     // into one area instead of leaving pale seams where they meet.
-    double bar_width = step >= 3 ? step * 0.8 : step + 1;
+    double bar_width = static_cast<double>(timed.size()) * label_pitch <= 860 ? step * 0.8 : step + 1;
     double one = g.y_of(1);
     svg += "<g shape-rendering=\"crispEdges\">\n";
     for (std::size_t i = 0; i < timed.size(); ++i) {
@@ -120,15 +150,15 @@ void draw_mean(const ChartGeometry& g, double mean, std::string& svg) {
                        "\n",
                        g.left, y, g.right, y, mean_colour);
     svg += fmt::format(R"(<text x="{}" y="{:.2f}" text-anchor="end" fill="{}" stroke="#ffffff" stroke-width="3" paint-order="stroke">)"
-                       "geometric mean {:.3f}</text>"
+                       "geometric mean {}</text>"
                        "\n",
-                       g.right - 6, y - 6, mean_colour, mean);
+                       g.right - 6, y - 6, mean_colour, format_ratio(mean));
 }
 
 void draw_title(const ChartGeometry& g, const Comparison& comparison, std::string& svg) {
     std::string title = "time per case, new run against old";
     if (auto mean = geometric_mean(comparison.timed))
-        title += fmt::format(": geometric mean of the ratios {:.3f}", *mean);
+        title += ": geometric mean of the ratios " + format_ratio(*mean);
     svg += fmt::format(R"(<text x="{}" y="28" font-size="16">{}</text>)"
                        "\n",
                        g.left, title);
@@ -154,6 +184,11 @@ double ChartGeometry::bar_centre(std::size_t index, std::size_t count) const {
 ChartGeometry chart_geometry(const Comparison& comparison) {
     ChartGeometry g;
     if (comparison.timed.empty()) return g;
+    std::size_t longest = 0;
+    for (const auto& c : comparison.timed) longest = std::max(longest, label_of(c.name).size());
+    g.right = g.left + std::max(860.0, label_pitch * static_cast<double>(comparison.timed.size()));
+    g.width = g.right + 20;
+    g.height = std::ceil(g.bottom + 12 + static_cast<double>(longest) * label_char_width + 36);
     double log_mean = std::log(*geometric_mean(comparison.timed));
     double lowest = std::min({0.0, log_mean, comparison.timed.front().log_ratio()});
     double highest = std::max({0.0, log_mean, comparison.timed.back().log_ratio()});
@@ -191,6 +226,7 @@ std::string comparison_svg(const Comparison& comparison) {
     draw_axes(g, comparison.timed.size(), svg);
     if (auto mean = geometric_mean(comparison.timed)) {
         draw_bars(g, comparison.timed, svg);
+        draw_labels(g, comparison.timed, svg);
         draw_mean(g, *mean, svg);
     } else {
         svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">no case passed in both runs with a time</text>)"

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 extern char** environ;
@@ -119,6 +120,15 @@ TEST_F(RenderedChart, BarsRunFromOneToTheirRatioOnALogScaleWithTheMeanAcross) {
     for (std::size_t i = 0; i < 5; ++i) expect_colour(picture, x(i), g.y_of(mean), blue, "the geometric mean");
     // the mean is between 1 and 2 on a log scale: nearer 1 than 2 on the page
     EXPECT_LT(g.y_of(1) - g.y_of(mean), g.y_of(mean) - g.y_of(2));
+    // each case's name is written under its bar
+    for (std::size_t i = 0; i < 5; ++i) {
+        bool inked = false;
+        for (double y = g.bottom + 6; y < g.height - 30; ++y)
+            for (double dx = -4; dx <= 4; ++dx)
+                inked = inked || picture.at(x(i) + dx, y).r < 128;
+        EXPECT_TRUE(inked) << "no name under bar " << i;
+    }
+    EXPECT_EQ(picture.at((x(0) + x(1)) / 2, g.bottom + 20).r, 255) << "between two names";
 }
 
 TEST_F(RenderedChart, ManyCasesJoinIntoAreasWithoutGaps) {
@@ -147,6 +157,25 @@ TEST(ComparisonSvg, NamesAreEscapedAndAxesLabelled) {
     EXPECT_NE(svg.find("time ratio new/old (log scale"), std::string::npos);
     EXPECT_NE(svg.find("cases, sorted by ratio (1)"), std::string::npos);
     EXPECT_NE(svg.find("geometric mean 2.000"), std::string::npos);
+}
+
+TEST(ComparisonSvg, NamesEachCaseUnderItsBarOnAWiderPlot) {
+    vxcheck::Comparison comparison;
+    for (int i = 0; i < 100; ++i) comparison.timed.push_back({"case" + std::to_string(i), 1, 2, false});
+    comparison.timed.push_back({"long/" + std::string(60, 'x') + "/end", 1, 2, false});
+    std::string svg = vxcheck::comparison_svg(comparison);
+    vxcheck::ChartGeometry g = vxcheck::chart_geometry(comparison);
+    EXPECT_GE(g.right - g.left, 101 * 12);
+    for (std::size_t i = 0; i < 100; ++i) {
+        double x = g.bar_centre(i, 101) + 4;
+        EXPECT_NE(svg.find(fmt::format(R"svg(<text x="{:.2f}" y="{}" transform="rotate(-90 {:.2f} {})">case{}</text>)svg", x,
+                                       g.bottom + 6, x, g.bottom + 6, i)),
+                  std::string::npos)
+            << i;
+    }
+    // a long name keeps its start and end
+    EXPECT_NE(svg.find(">long/" + std::string(14, 'x') + "\u2026" + std::string(16, 'x') + "/end</text>"),
+              std::string::npos);
 }
 
 TEST(RatioTicks, AreRoundNumbersInsideTheRange) {
