@@ -49,6 +49,7 @@ struct RunArguments {
     std::optional<std::string> filter;
     std::optional<std::string> failed;
     std::optional<std::size_t> max_failures;
+    unsigned repeat = 1;
     std::string shard = "1/1";
     std::optional<std::string> json;
     std::optional<std::string> junit;
@@ -103,6 +104,8 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_flag("--diff", a.diff, "A whole unified diff of each wrong output");
     app.add_option("--filter", a.filter, "Only the cases whose name matches this regular expression");
     app.add_option("--failed", a.failed, "Only the cases that failed in this results file");
+    app.add_option("--repeat", a.repeat, "Runs of each passed case, keeping the least and the median time")
+        ->check(positive);
     app.add_option("--max-failures", a.max_failures, "Stop starting cases after this many failures")
         ->check(positive);
     app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")->capture_default_str();
@@ -186,6 +189,7 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     o.failed_text = a.failed;
     o.shard_text = a.shard;
     o.max_failures = a.max_failures;
+    o.repeat = a.repeat;
     o.verbosity = a.quiet ? Verbosity::quiet : a.verbose ? Verbosity::verbose : Verbosity::normal;
     o.terminal = terminal;
     return o;

@@ -21,24 +21,55 @@ namespace {
 
 // The timer report counts whole microseconds: a shorter TOTAL is too coarse
 // for a ratio.
-constexpr std::int64_t shortest_timer_us = 100;
+constexpr double shortest_timer_us = 100;
 
-bool timer_is_fine(const std::optional<std::int64_t>& report_us) {
-    return report_us && *report_us >= shortest_timer_us;
+// One measure of a case in one run: the median of its runs with --repeat,
+// with the least beside it.
+struct Measure {
+    double value = 0;
+    std::optional<TimeSpread> spread;
+};
+
+std::optional<Measure> timer_us(const CaseResult& c) {
+    if (c.repeated)
+        return c.repeated->report_us ? std::optional(Measure{c.repeated->report_us->median, c.repeated->report_us})
+                                     : std::nullopt;
+    return c.report_us ? std::optional(Measure{static_cast<double>(*c.report_us), std::nullopt}) : std::nullopt;
+}
+
+Measure wall_s(const CaseResult& c) {
+    return c.repeated ? Measure{c.repeated->wall_s.median, c.repeated->wall_s} : Measure{c.wall_s, std::nullopt};
+}
+
+bool timer_is_fine(const std::optional<Measure>& report_us) {
+    return report_us && report_us->value >= shortest_timer_us;
 }
 
 bool both_timed_by_timer(const CaseResult& old_case, const CaseResult& new_case) {
-    return timer_is_fine(old_case.report_us) && timer_is_fine(new_case.report_us);
+    return timer_is_fine(timer_us(old_case)) && timer_is_fine(timer_us(new_case));
+}
+
+// Each run's times, from the least to the median, overlap: the difference
+// is no more than either run differs from itself.
+bool within_spread(const Measure& old_measure, const Measure& new_measure) {
+    const auto& a = old_measure.spread;
+    const auto& b = new_measure.spread;
+    return a && b && a->min <= b->median && b->min <= a->median;
+}
+
+TimedCase timed(const std::string& name, const Measure& old_measure, const Measure& new_measure, double unit_s,
+                bool from_timer) {
+    return {name, old_measure.value * unit_s, new_measure.value * unit_s, from_timer,
+            within_spread(old_measure, new_measure)};
 }
 
 // The timer's TOTAL covers only what the program measured, without process
 // and emulator start-up, so it is the better measure when both runs have it.
 std::optional<TimedCase> timed_case(const CaseResult& old_case, const CaseResult& new_case) {
     if (both_timed_by_timer(old_case, new_case))
-        return TimedCase{old_case.name, static_cast<double>(*old_case.report_us) / 1e6,
-                         static_cast<double>(*new_case.report_us) / 1e6, true};
-    if (old_case.wall_s > 0 && new_case.wall_s > 0)
-        return TimedCase{old_case.name, old_case.wall_s, new_case.wall_s, false};
+        return timed(old_case.name, *timer_us(old_case), *timer_us(new_case), 1e-6, true);
+    if (wall_s(old_case).value > 0 && wall_s(new_case).value > 0)
+        return timed(old_case.name, wall_s(old_case), wall_s(new_case), 1, false);
     return std::nullopt;
 }
 
@@ -105,6 +136,9 @@ void write_mean(const Comparison& comparison, std::ostream& out) {
                    comparison.in_both);
     fmt::print(out, "  measured by the timer's TOTAL in {}, by wall time in {}", from_timer,
                comparison.timed.size() - from_timer);
+    if (auto noise = std::count_if(comparison.timed.begin(), comparison.timed.end(),
+                                   [](const TimedCase& c) { return c.noise; }))
+        fmt::print(out, "; {} within the runs' own spread (noise)", noise);
     if (comparison.untimed > 0) fmt::print(out, "; {} without a time", comparison.untimed);
     if (comparison.beyond_range > 0)
         fmt::print(out, "; {} left out, a ratio beyond the range of numbers", comparison.beyond_range);
@@ -137,7 +171,8 @@ void write_timed(const char* heading, Iterator first, Iterator last, std::ostrea
     fmt::print(out, "\n{}:\n", heading);
     for (auto it = first; it != last; ++it)
         fmt::print(out, "  {:>9}  {:<{}}  {} -> {} ({})\n", format_ratio(it->ratio()), spelled_name(it->name), width,
-                   format_seconds(it->old_s), format_seconds(it->new_s), it->from_timer ? "timer" : "wall");
+                   format_seconds(it->old_s), format_seconds(it->new_s),
+                   std::string(it->from_timer ? "timer" : "wall") + (it->noise ? ", noise" : ""));
 }
 
 void write_extremes(const std::vector<TimedCase>& timed, std::size_t top, std::ostream& out) {

@@ -18,6 +18,7 @@ struct TimedCase {
     double old_s = 0;
     double new_s = 0;
     bool from_timer = false;  // both runs have a timer TOTAL long enough to use instead of wall time
+    bool noise = false;       // run with --repeat, each run's times from the least to the median overlap
     double ratio() const { return new_s / old_s; }
     // Apart from the ratio itself, which may lie beyond the range of a
     // double, every step works on logarithms, which never do.

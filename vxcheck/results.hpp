@@ -13,6 +13,20 @@
 
 namespace vxcheck {
 
+// The least and the median of one time over the runs of a case.
+struct TimeSpread {
+    double min = 0;
+    double median = 0;
+};
+
+// The times of a case that passed and was run again (--repeat).
+struct RepeatedTimes {
+    unsigned runs = 0;
+    TimeSpread wall_s;
+    TimeSpread cpu_s;
+    std::optional<TimeSpread> report_us; // when every run had a timer TOTAL
+};
+
 struct CaseResult {
     std::string name; // the stem's path relative to the suite, '/'-separated
     Verdict verdict = Verdict::passed;
@@ -25,6 +39,7 @@ struct CaseResult {
     std::size_t stdout_bytes = 0;
     std::size_t stderr_bytes = 0;
     std::string message; // empty when passed
+    std::optional<RepeatedTimes> repeated; // with --repeat; the times above are the first run's
 };
 
 struct RunOptionsRecord {

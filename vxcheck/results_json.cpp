@@ -29,9 +29,44 @@ std::optional<T> optional_field(const json& object, const char* name)
     return object.at(name).get<T>();
 }
 
+json spread_to_json(const TimeSpread& spread)
+{
+    return {{"min", spread.min}, {"median", spread.median}};
+}
+
+TimeSpread spread_from_json(const json& j)
+{
+    return {j.at("min").get<double>(), j.at("median").get<double>()};
+}
+
+// Only a repeated case has the member, so that other results keep their form.
+void add_repeated(json& j, const std::optional<RepeatedTimes>& repeated)
+{
+    if (!repeated)
+        return;
+    j["repeat"] = {
+        {"runs", repeated->runs},
+        {"wall_s", spread_to_json(repeated->wall_s)},
+        {"cpu_s", spread_to_json(repeated->cpu_s)},
+        {"report_us", repeated->report_us ? spread_to_json(*repeated->report_us) : json(nullptr)},
+    };
+}
+
+std::optional<RepeatedTimes> repeated_from_json(const json& j)
+{
+    if (!j.contains("repeat") || j.at("repeat").is_null())
+        return std::nullopt;
+    const auto& r = j.at("repeat");
+    RepeatedTimes times{r.at("runs").get<unsigned>(), spread_from_json(r.at("wall_s")),
+                        spread_from_json(r.at("cpu_s")), std::nullopt};
+    if (!r.at("report_us").is_null())
+        times.report_us = spread_from_json(r.at("report_us"));
+    return times;
+}
+
 json case_to_json(const CaseResult& c)
 {
-    return {
+    json j = {
         {"name", spelled_name(c.name)},
         {"verdict", verdict_name(c.verdict)},
         {"status", optional_value(c.status)},
@@ -44,6 +79,8 @@ json case_to_json(const CaseResult& c)
         {"stderr_bytes", c.stderr_bytes},
         {"message", c.message},
     };
+    add_repeated(j, c.repeated);
+    return j;
 }
 
 CaseResult case_from_json(const json& j)
@@ -68,6 +105,7 @@ CaseResult case_from_json(const json& j)
     c.stdout_bytes = j.value("stdout_bytes", std::size_t{0});
     c.stderr_bytes = j.value("stderr_bytes", std::size_t{0});
     c.message = j.value("message", std::string());
+    c.repeated = repeated_from_json(j);
     return c;
 }
 

@@ -18,6 +18,7 @@
 #include "interrupt.hpp"
 #include "name_spelling.hpp"
 #include "process_runner.hpp"
+#include "repeat.hpp"
 #include "rejection.hpp"
 #include "setup_error.hpp"
 #include "stderr_tail.hpp"
@@ -145,6 +146,9 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
                       : judge(c.name, expected, outcome, judging);
     if (ran_and_failed(result.verdict) && !outcome.err.empty())
         result.message += (result.message.empty() ? "" : "\n") + stderr_tail(outcome.err);
+    if (options.repeat > 1 && result.verdict == Verdict::passed)
+        result = repeat_passed(std::move(result), options.repeat,
+                               [&] { return judge(c.name, expected, run_process(request), judging); });
     return result;
 }
 

@@ -31,6 +31,7 @@ struct SuiteOptions {
     unsigned jobs = 1;
     double timeout_s = 10;
     std::size_t output_limit = 16u << 20;
+    unsigned repeat = 1; // runs of each case that passed
     bool status_in_output = false;
     bool full_diff = false;
     Selection selection;

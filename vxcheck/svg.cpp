@@ -16,6 +16,7 @@ constexpr const char* faster_colour = "#2e7d32";
 constexpr const char* slower_colour = "#c62828";
 constexpr const char* mean_colour = "#1565c0";
 constexpr const char* grid_colour = "#e0e0e0";
+constexpr const char* noise_colour = "#9e9e9e";
 
 // Each case is named under its bar, turned upright: the plot gets wider
 // for more cases than its 860 units hold at this pitch.
@@ -26,7 +27,8 @@ constexpr std::size_t longest_label = 40;
 bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 // A long name keeps its start and its end, the parts that tell cases apart.
-std::string label_of(const std::string& name) {
+std::string label_of(const std::string& case_name) {
+    const std::string name = spelled_name(case_name);
     if (name.size() <= longest_label) return name;
     std::size_t head = longest_label / 2 - 1, tail = name.size() - longest_label / 2;
     while (head > 0 && continues_a_character(name[head])) --head;
@@ -134,7 +136,7 @@ void draw_bars(const ChartGeometry& g, const std::vector<TimedCase>& timed, std:
         double width = std::min(g.right, x + bar_width) - x;
         svg += fmt::format(R"(<rect x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)",
                            x, std::min(y, one), width, std::abs(y - one),
-                           c.ratio() < 1 ? faster_colour : slower_colour);
+                           c.noise ? noise_colour : c.ratio() < 1 ? faster_colour : slower_colour);
         svg += fmt::format("<title>{}: {:.4g} ({:.6g} s -&gt; {:.6g} s)</title></rect>\n", xml_text(spelled_name(c.name)),
                            c.ratio(), c.old_s, c.new_s);
     }
@@ -162,10 +164,13 @@ void draw_title(const ChartGeometry& g, const Comparison& comparison, std::strin
     svg += fmt::format(R"(<text x="{}" y="28" font-size="16">{}</text>)"
                        "\n",
                        g.left, title);
+    const bool noise = std::any_of(comparison.timed.begin(), comparison.timed.end(),
+                                   [](const TimedCase& c) { return c.noise; });
     svg += fmt::format(R"(<text x="{}" y="28" text-anchor="end"><tspan fill="{}">faster</tspan> )"
-                       R"(<tspan fill="{}">slower</tspan></text>)"
+                       R"(<tspan fill="{}">slower</tspan>{}</text>)"
                        "\n",
-                       g.right, faster_colour, slower_colour);
+                       g.right, faster_colour, slower_colour,
+                       noise ? fmt::format(R"( <tspan fill="{}">noise</tspan>)", noise_colour) : "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,40 @@ TEST(CompareRuns, TimerOnlyLeavesOutAndCountsTheCasesWithoutATimerInBoth) {
                              "3 left out without a timer report in both runs\n"),
               std::string::npos)
         << out.str();
+}
+
+CaseResult repeated(const char* name, vxcheck::TimeSpread wall, std::optional<vxcheck::TimeSpread> timer = {}) {
+    CaseResult c = passed(name, 99, 99000);  // the first run's times, not compared
+    c.repeated = vxcheck::RepeatedTimes{5, wall, wall, timer};
+    return c;
+}
+
+// With --repeat the medians are compared, and a ratio within the runs' own
+// spread from the least to the median is noise.
+TEST(CompareRuns, RepeatedRunsAreComparedByTheirMediansAndTheirSpreadIsNoise) {
+    RunResults old_run = run_of({repeated("overlap", {1, 1.2}), repeated("apart", {1, 1.05}),
+                                 repeated("timer", {1, 1}, vxcheck::TimeSpread{1000, 1100}), repeated("once", {1, 2})});
+    RunResults new_run = run_of({repeated("overlap", {1.1, 1.3}), repeated("apart", {2, 2.1}),
+                                 repeated("timer", {5, 5}, vxcheck::TimeSpread{1050, 1200}), passed("once", 3)});
+    auto comparison = vxcheck::compare_runs(old_run, new_run);
+    ASSERT_EQ(comparison.timed.size(), 4u);
+    std::map<std::string, vxcheck::TimedCase> by_name;
+    for (const auto& c : comparison.timed) by_name.emplace(c.name, c);
+    EXPECT_DOUBLE_EQ(by_name.at("overlap").ratio(), 1.3 / 1.2);
+    EXPECT_TRUE(by_name.at("overlap").noise);
+    EXPECT_DOUBLE_EQ(by_name.at("apart").ratio(), 2);
+    EXPECT_FALSE(by_name.at("apart").noise);
+    EXPECT_TRUE(by_name.at("timer").from_timer);
+    EXPECT_DOUBLE_EQ(by_name.at("timer").ratio(), 1200.0 / 1100);
+    EXPECT_TRUE(by_name.at("timer").noise);
+    EXPECT_DOUBLE_EQ(by_name.at("once").ratio(), 1.5);  // against the single run's time
+    EXPECT_FALSE(by_name.at("once").noise);
+    std::ostringstream out;
+    vxcheck::write_comparison(comparison, 10, out);
+    EXPECT_NE(out.str().find("by wall time in 3; 2 within the runs' own spread (noise)\n"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("  overlap  1.200 s -> 1.300 s (wall, noise)\n"), std::string::npos) << out.str();
+    EXPECT_NE(vxcheck::comparison_svg(comparison).find(">noise</tspan>"), std::string::npos);
 }
 
 TEST(GeometricMean, IsTheMeanOfTheLogarithms) {
