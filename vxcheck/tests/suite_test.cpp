@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
+#include <spawn.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -529,9 +533,52 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
 
 namespace {
 
-// An interrupted vxcheck kills the case it runs: the case tells the test
-// through a FIFO who it is and who started it, the test stops vxcheck, and
-// the FIFO then ends because the case's end closed it.
+// vxcheck started in the background, its output kept in a file.
+pid_t start_vxcheck(const std::vector<std::string>& args, const fs::path& log)
+{
+    std::vector<std::string> words = {VXCHECK_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The line a case writes into the FIFO, or none when vxcheck ended first.
+std::optional<std::string> line_from(const fs::path& fifo, pid_t vxcheck)
+{
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, vxcheck, 0));
+    std::string line;
+    while (!line.ends_with('\n')) {
+        pollfd events[2] = {{reader, POLLIN, 0}, {pidfd, POLLIN, 0}};
+        ::poll(events, 2, -1);
+        char buffer[64];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0)
+            line.append(buffer, static_cast<std::size_t>(n));
+        else if ((n == 0 && (events[0].revents & POLLHUP) != 0) || events[1].revents != 0)
+            break;
+    }
+    ::close(pidfd);
+    ::close(reader);
+    return line.ends_with('\n') ? std::optional(line) : std::nullopt;
+}
+
+// An interrupted vxcheck kills the case it runs and the case's child: the
+// case says through a FIFO who it and its child are, and the test then
+// stops vxcheck.  Nothing waits on a clock: the limits only keep a broken
+// runner from hanging the test.
 TEST(Interrupt, RunningCasesAreKilled)
 {
     TempDir dir;
@@ -542,32 +589,34 @@ TEST(Interrupt, RunningCasesAreKilled)
 #include <unistd.h>
 int main(void)
 {{
+    pid_t child = fork();
+    if (child == 0) {{
+        execlp("sleep", "sleep", "600", (char *)0);
+        _exit(127);
+    }}
     FILE *f = fopen("{}", "w");
-    fprintf(f, "%d\n", (int)getppid());
-    fflush(f);
+    fprintf(f, "%d %d\n", (int)getpid(), (int)child);
+    fclose(f);
     for (;;)
         pause();
 }}
 )", fifo.string()));
     write_file(suite / "stays.out", "");
-    std::optional<ProcessOutcome> outcome;
-    std::thread run([&] {
-        outcome = run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", suite.string()});
-    });
-    const int reader = ::open(fifo.c_str(), O_RDONLY);
-    ASSERT_GE(reader, 0);
-    char text[32] = {};
-    ASSERT_GT(::read(reader, text, sizeof text - 1), 0);
-    const pid_t vxcheck = std::atoi(text);
+    const auto log = dir.path() / "log";
+    const pid_t vxcheck = start_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", suite.string()}, log);
+    ASSERT_GT(vxcheck, 0);
+    const auto line = line_from(fifo, vxcheck);
+    ASSERT_TRUE(line) << read_file(log);
+    int case_pid = 0;
+    int child_pid = 0;
+    ASSERT_EQ(std::sscanf(line->c_str(), "%d %d", &case_pid, &child_pid), 2) << *line;
     ASSERT_EQ(::kill(vxcheck, SIGTERM), 0);
-    // End of file once the case is gone; the limit only keeps a broken
-    // runner from hanging the test.
-    pollfd end{reader, POLLIN, 0};
-    ASSERT_EQ(::poll(&end, 1, 60000), 1) << "the case outlived vxcheck";
-    EXPECT_EQ(::read(reader, text, sizeof text), 0);
-    ::close(reader);
-    run.join();
-    EXPECT_EQ(outcome->exit_status, 128 + SIGTERM);
+    EXPECT_TRUE(ends(case_pid)) << "the case outlived vxcheck";
+    EXPECT_TRUE(ends(child_pid)) << "the case's child outlived vxcheck";
+    ASSERT_TRUE(ends(vxcheck));
+    int status = 0;
+    ASSERT_EQ(::waitpid(vxcheck, &status, 0), vxcheck);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << read_file(log);
 }
 
 } // namespace

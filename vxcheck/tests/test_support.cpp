@@ -1,9 +1,14 @@
 #include "test_support.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "targets.hpp"
 #include "toolchain.hpp"
@@ -58,6 +63,17 @@ ProcessOutcome run_vxcheck(const std::vector<std::string>& args,
     request.timeout = std::chrono::minutes(5);
     request.output_limit = 64u << 20;
     return run_process(request);
+}
+
+bool ends(pid_t pid, std::chrono::milliseconds limit)
+{
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return errno == ESRCH;
+    pollfd end{pidfd, POLLIN, 0};
+    const bool ended = ::poll(&end, 1, static_cast<int>(limit.count())) == 1;
+    ::close(pidfd);
+    return ended;
 }
 
 std::map<std::string, CaseResult> cases_by_name(const RunResults& results)

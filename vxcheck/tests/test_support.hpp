@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "process_runner.hpp"
 #include "results.hpp"
 
@@ -39,6 +41,10 @@ std::filesystem::path copy_fixture(const std::string& name, const std::filesyste
 // unless one is given.
 ProcessOutcome run_vxcheck(const std::vector<std::string>& args,
                            std::optional<std::vector<std::string>> environment = std::nullopt);
+
+// Whether the process ends within the limit, which only a process that was
+// not killed reaches; one that is already gone has ended.
+bool ends(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 std::map<std::string, CaseResult> cases_by_name(const RunResults& results);
 
