@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 
 #include "discovery.hpp"
@@ -61,10 +63,43 @@ TEST(Discovery, CasesWithTheirFiles)
     EXPECT_EQ(cases[5].kind, ProgramKind::assembly);
 }
 
+TEST(Discovery, OneProgramOfAStemWhateverTheDirectoryOrder)
+{
+    struct Row {
+        const char* stem;
+        std::vector<const char*> extensions; // "" is the executable
+        const char* chosen;
+    };
+    // Stems of several names, so that the files come in several orders.
+    const std::vector<Row> table = {
+        {"all", {"", ".c", ".s", ".mc"}, ".mc"},     {"lla", {".mc", ".s", ".c", ""}, ".mc"},
+        {"no_custom", {"", ".c", ".S"}, ".S"},       {"motsuc_on", {".S", ".c", ""}, ".S"},
+        {"c_and_run", {".c", ""}, ".c"},             {"run_and_c", {"", ".c"}, ".c"},
+        {"custom_and_c", {".c", ".mc"}, ".mc"},      {"custom_and_run", {"", ".mc"}, ".mc"},
+        {"asm_and_run", {"", ".s"}, ".s"},
+    };
+    test::TempDir dir;
+    for (const auto& row : table)
+        for (const auto* ext : row.extensions) {
+            const auto file = dir.path() / (std::string(row.stem) + ext);
+            if (*ext == '\0')
+                make_executable(file);
+            else
+                test::write_file(file, "");
+        }
+    const auto cases = discover_cases(dir.path(), "mc");
+    std::map<std::string, fs::path> programs;
+    for (const auto& c : cases)
+        programs[c.name] = c.program;
+    for (const auto& row : table)
+        EXPECT_EQ(programs[row.stem], dir.path() / (std::string(row.stem) + row.chosen)) << row.stem;
+}
+
 TEST(Discovery, CustomSourcesOnlyWithACompileCommand)
 {
     test::TempDir dir;
     test::write_file(dir.path() / "e.mc", "");
+    test::write_file(dir.path() / "f.", ""); // an empty extension is none
     EXPECT_TRUE(discover_cases(dir.path(), "").empty());
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "process_runner.hpp"
 #include "test_support.hpp"
 
@@ -49,11 +52,15 @@ TEST(ProcessRunner, StandardInputFromAFileOrNothing)
 
 TEST(ProcessRunner, DeadlineKillsTheWholeGroup)
 {
-    // The child of the shell would hold the pipes if it were left alive.
-    const auto outcome = shell("sleep 600 & echo started; wait", 1000ms);
+    // The deadline must come after the shell started its child, however
+    // slow the machine: it is doubled until the child's number was written.
+    ProcessOutcome outcome;
+    for (auto timeout = 500ms; outcome.out.empty() && timeout < 100s; timeout *= 2)
+        outcome = shell("sleep 600 & echo $!; wait", timeout);
     EXPECT_TRUE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, std::nullopt);
-    EXPECT_EQ(outcome.out, "started\n");
+    ASSERT_FALSE(outcome.out.empty());
+    EXPECT_TRUE(test::ends(std::stoi(outcome.out))) << "the shell's child outlived the deadline";
 }
 
 TEST(ProcessRunner, ChildHoldingStdoutDoesNotKeepTheRunWaiting)
@@ -69,6 +76,25 @@ TEST(ProcessRunner, ChildOutsideTheGroupDoesNotKeepTheRunWaiting)
     const auto outcome = shell("setsid sleep 20 & echo escaped", 600s);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.out, "escaped\n");
+}
+
+TEST(ProcessRunner, OutputLimitIsTheLargestOutputAllowed)
+{
+    struct Row {
+        std::size_t limit;
+        std::size_t written;
+        bool too_large;
+    };
+    // The larger limit takes more than one read of the pipe.
+    const std::vector<Row> table = {
+        {4096, 4096, false}, {4096, 4097, true}, {200000, 200000, false}, {200000, 200001, true}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << row.written << " bytes, limit " << row.limit);
+        const auto outcome = shell("head -c " + std::to_string(row.written) + " /dev/zero", 600s, row.limit);
+        EXPECT_EQ(outcome.output_too_large, row.too_large);
+        EXPECT_EQ(outcome.out.size(), std::min(row.written, row.limit));
+        EXPECT_EQ(outcome.exit_status, row.too_large ? std::nullopt : std::optional<int>(0));
+    }
 }
 
 TEST(ProcessRunner, OutputCapStopsAnEndlessWriter)
@@ -106,13 +132,29 @@ TEST(ProcessRunner, NoCoreDumps)
     EXPECT_EQ(shell("ulimit -c").out, "0\n");
 }
 
-TEST(ProcessRunner, ProgramThatCannotStart)
+TEST(ProcessRunner, TimesOfTheProgram)
 {
-    ProcessRequest request;
-    request.argv = {"/nonexistent/program"};
-    const auto outcome = run_process(request);
-    EXPECT_NE(outcome.spawn_error.find("cannot start /nonexistent/program"), std::string::npos);
-    EXPECT_EQ(outcome.exit_status, std::nullopt);
+    // Lower bounds only: a loaded machine makes both larger, never smaller.
+    EXPECT_GE(shell("sleep 0.3").wall_s, 0.3);
+    // Busy until its own user and system time reach 0.12 s.
+    EXPECT_GE(shell("perl -e 'do { @t = times } while $t[0] + $t[1] < 0.12'").cpu_s, 0.1);
+}
+
+TEST(ProcessRunner, ProgramThatCannotStartIsReportedWithTheReason)
+{
+    test::TempDir dir;
+    const auto unexecutable = (dir.path() / "no-x-bit").string();
+    test::write_file(unexecutable, "#!/bin/sh\n");
+    const std::vector<std::pair<std::string, int>> table = {{"/nonexistent/program", ENOENT},
+                                                            {unexecutable, EACCES}};
+    for (const auto& [program, reason] : table) {
+        SCOPED_TRACE(program);
+        ProcessRequest request;
+        request.argv = {program};
+        const auto outcome = run_process(request);
+        EXPECT_EQ(outcome.spawn_error, "cannot start " + program + ": " + std::strerror(reason));
+        EXPECT_EQ(outcome.exit_status, std::nullopt);
+    }
 }
 
 TEST(ProcessRunner, CommandOutput)
