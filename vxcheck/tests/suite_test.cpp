@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <set>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -157,6 +158,9 @@ TEST_P(SuiteTest, HangingProgramsAreStopped)
     const auto cases = cases_by_name(results());
     EXPECT_EQ(cases.at("waits").verdict, Verdict::timed_out);
     EXPECT_EQ(cases.at("waits").status, std::nullopt);
+    // The kill that stopped them is the runner's, not the program's end.
+    EXPECT_EQ(cases.at("waits").signal, std::nullopt);
+    EXPECT_EQ(cases.at("endless_writer").signal, std::nullopt);
     EXPECT_EQ(cases.at("endless_writer").verdict, Verdict::output_too_large);
     EXPECT_EQ(cases.at("endless_writer").stdout_bytes, 1u << 20);
 }
@@ -496,6 +500,31 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
     }
 }
 
+TEST(SetupErrors, AnOutputFileThatCannotBeWritten)
+{
+    TempDir dir;
+    const auto suite = copy_fixture("verdicts", dir.path());
+    const auto nowhere = (dir.path() / "no folder" / "file").string();
+    RunResults part;
+    part.target = "amd64";
+    CaseResult passed;
+    passed.name = "sum";
+    part.cases.push_back(passed);
+    const auto part_file = (dir.path() / "part.json").string();
+    write_results_file(part_file, results_to_json(part));
+    const std::vector<std::string> one_case = {"--vxlib", VXCHECK_HOST_VXLIB, "--filter", "^sum$", suite.string()};
+    const std::vector<std::vector<std::string>> table = {
+        {"--json", nowhere}, {"--junit", nowhere}, {"merge", part_file, "-o", nowhere}};
+    for (auto args : table) {
+        SCOPED_TRACE(args.front());
+        if (args.front() != "merge")
+            args.insert(args.end(), one_case.begin(), one_case.end());
+        const auto outcome = run_vxcheck(args);
+        EXPECT_EQ(outcome.exit_status, 2);
+        EXPECT_EQ(outcome.err, "vxcheck: " + nowhere + ": cannot be written\n");
+    }
+}
+
 TEST(SetupErrors, LibraryOfAnotherArchitectureIsRefused)
 {
     if (!find_in_path("riscv64-linux-gnu-gcc") || !find_in_path("qemu-riscv64"))
@@ -532,6 +561,86 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
 } // namespace
 
 namespace {
+
+// The caller's own descriptors are kept from its children, so that what a
+// case sees comes from vxcheck alone.
+void close_own_descriptors_on_exec()
+{
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        if (fd > 2)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+// Core dumps allowed up to the hard limit, or without one where the hard
+// limit may be raised; false when they cannot be allowed at all.
+bool allow_core_dumps()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_CORE, &limit);
+    if (limit.rlim_max == 0)
+        limit.rlim_max = RLIM_INFINITY;
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_cur > 0;
+}
+
+// What a case's program starts with, whatever vxcheck's caller had: each
+// case prints one thing, and passes when it is what it should be.
+TEST(WhatACaseSees, ItsOwnStartWhateverTheCallerHad)
+{
+    if (auto reason = unavailable(targets_under_test().front()))
+        GTEST_SKIP() << *reason;
+    if (!allow_core_dumps())
+        GTEST_SKIP() << "core dumps cannot be allowed here";
+    close_own_descriptors_on_exec();
+    TempDir dir;
+    const auto path = std::string(std::getenv("PATH")) + "::/no such folder/";
+    struct Row {
+        const char* name;
+        const char* body;
+        std::string expected;
+    };
+    const std::vector<Row> table = {
+        {"core_dumps", R"(struct rlimit r;
+    getrlimit(RLIMIT_CORE, &r);
+    printf("%llu\n", (unsigned long long)r.rlim_cur);)", "0\n"},
+        {"sigpipe", R"(struct sigaction a;
+    sigaction(SIGPIPE, NULL, &a);
+    puts(a.sa_handler == SIG_DFL ? "default" : "ignored or caught");)", "default\n"},
+        {"path", R"(puts(getenv("PATH"));)", path + "\n"},
+        {"descriptors", R"(for (int fd = 3; fd < 1024; ++fd)
+        if (fcntl(fd, F_GETFD) != -1)
+            printf("%d is open\n", fd);)", ""},
+    };
+    const auto suite = dir.path() / "suite";
+    for (const auto& row : table) {
+        write_file(suite / (std::string(row.name) + ".c"),
+                   fmt::format("#include <fcntl.h>\n#include <signal.h>\n#include <stdio.h>\n"
+                               "#include <stdlib.h>\n#include <sys/resource.h>\n"
+                               "int main(void)\n{{\n    {}\n    return 0;\n}}\n", row.body));
+        write_file(suite / (std::string(row.name) + ".out"), row.expected);
+    }
+    auto environment = full_environment();
+    for (auto& variable : environment)
+        if (variable.starts_with("PATH="))
+            variable = "PATH=" + path;
+    ProcessRequest request;
+    // A caller that ignores SIGPIPE, as some shells and services do.
+    request.argv = {"/bin/sh", "-c", "trap '' PIPE; exec \"$@\"", "sh", VXCHECK_PATH,
+                    "--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", suite.string(),
+                    "--json", (dir.path() / "results.json").string()};
+    request.environment = environment;
+    request.timeout = std::chrono::minutes(5);
+    const auto outcome = run_process(request);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+    const auto cases = cases_by_name(read_results_file(dir.path() / "results.json"));
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(cases.contains(row.name));
+        EXPECT_EQ(cases.at(row.name).verdict, Verdict::passed) << cases.at(row.name).message;
+    }
+}
 
 // vxcheck started in the background, its output kept in a file.
 pid_t start_vxcheck(const std::vector<std::string>& args, const fs::path& log)
