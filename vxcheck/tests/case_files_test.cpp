@@ -65,7 +65,8 @@ TEST(FileText, AFileThatCannotBeReadIsAnErrorWithTheReason)
 
 // The output is capped at --output-limit, so an expected file can be read
 // only as far as an output within the cap can match it; a longer one is a
-// wrong output whose first difference is still shown as it is.
+// wrong output whose first difference is still shown as it is, and whose
+// diff, all but its first line, says why it is not shown.
 TEST(ExpectedFiles, AHugeExpectedFileIsComparedInBoundedMemory)
 {
     const auto host = vxcheck::test::targets_under_test().front();
@@ -77,7 +78,7 @@ TEST(ExpectedFiles, AHugeExpectedFileIsComparedInBoundedMemory)
     vxcheck::test::write_file(suite / "short.out", "x\n");
     fs::resize_file(suite / "short.out", 512u << 20);
     const auto outcome = vxcheck::test::run_vxcheck({"--target", host.arch, "--vxlib", host.build_tree, "-q",
-                                                     "--json", (dir.path() / "results.json").string(),
+                                                     "--diff", "--json", (dir.path() / "results.json").string(),
                                                      suite.string()});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
     struct rusage usage {};
@@ -91,7 +92,9 @@ TEST(ExpectedFiles, AHugeExpectedFileIsComparedInBoundedMemory)
         hundred_nuls += "\\x00";
     EXPECT_EQ(result.at("message"), "first difference at line 2, column 1 (byte offset 2):\n"
                                     "  expected line 2: \"" + hundred_nuls + "\"... (no newline at end)\n"
-                                    "  actual   line 2: (end of output)");
+                                    "  actual   line 2: (end of output)\n"
+                                    "(no diff: the expected output, 536870912 bytes, is longer than the "
+                                    "output limit of 16777216)\n");
 }
 
 class UnreadableFiles : public testing::Test {
