@@ -92,16 +92,46 @@ std::string show(std::string_view line, std::size_t column, bool goes_on, bool n
     return excerpt(body_of(line), newline, column, 100);
 }
 
-std::vector<std::string> visible_lines(std::string_view text)
+std::vector<std::string_view> lines_of(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     for (std::size_t start = 0; start < text.size();) {
-        const auto line = line_at(text, start);
-        lines.push_back(visible_line(line));
-        start += line.size();
+        lines.push_back(line_at(text, start));
+        start += lines.back().size();
     }
     return lines;
 }
+
+// The stream that the diff writes to: its lines, the outputs' own bytes,
+// are shown visibly, so that the diff holds views of the outputs and no
+// copies of them.
+class VisibleDiff {
+public:
+    explicit VisibleDiff(std::ostream& out) : out_(out) {}
+    VisibleDiff& operator<<(std::string_view line)
+    {
+        out_ << visible_line(line);
+        return *this;
+    }
+    VisibleDiff& operator<<(const char* text)
+    {
+        out_ << text;
+        return *this;
+    }
+    VisibleDiff& operator<<(long long number)
+    {
+        out_ << number;
+        return *this;
+    }
+    VisibleDiff& operator<<(std::ostream& (*manipulator)(std::ostream&))
+    {
+        manipulator(out_);
+        return *this;
+    }
+
+private:
+    std::ostream& out_;
+};
 
 } // namespace
 
@@ -150,17 +180,18 @@ std::string describe_difference(std::string_view expected, std::string_view actu
 
 std::string unified_diff(std::string_view expected, std::string_view actual, std::size_t max_lines)
 {
-    auto expected_lines = visible_lines(expected);
-    auto actual_lines = visible_lines(actual);
+    auto expected_lines = lines_of(expected);
+    auto actual_lines = lines_of(actual);
     if (std::max(expected_lines.size(), actual_lines.size()) > max_lines)
         return fmt::format("(no diff: more than {} lines)\n", max_lines);
-    dtl::Diff<std::string> diff(std::move(expected_lines), std::move(actual_lines));
+    dtl::Diff<std::string_view> diff(expected_lines, actual_lines);
     diff.onHuge();
     diff.compose();
     diff.composeUnifiedHunks();
     std::ostringstream out;
     out << "--- expected\n+++ actual\n";
-    diff.printUnifiedFormat(out);
+    VisibleDiff visible(out);
+    diff.printUnifiedFormat(visible);
     return out.str();
 }
 

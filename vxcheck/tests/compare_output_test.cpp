@@ -99,6 +99,11 @@ TEST(UnifiedDiff, WholeDifferenceWithVisibleLines)
                     "-\"b\"\n"
                     "+\"B\\r\"\n"
                     " \"c\"\n");
+    EXPECT_EQ(unified_diff("a\nb", "a\nb\n"), "--- expected\n+++ actual\n"
+                                              "@@ -1,2 +1,2 @@\n"
+                                              " \"a\"\n"
+                                              "-\"b\" (no newline at end)\n"
+                                              "+\"b\"\n");
 }
 
 TEST(UnifiedDiff, LongOutputsGetANote)
