@@ -19,6 +19,7 @@
 #include "report/forms.hpp"
 #include "report/writers.hpp"
 #include "results_json.hpp"
+#include "run_targets.hpp"
 #include "setup_error.hpp"
 #include "suite_run.hpp"
 
@@ -34,7 +35,7 @@ struct RunArguments {
     std::optional<std::string> name;
     std::string suite;
     std::string target{host_arch()};
-    std::optional<std::string> vxlib;
+    std::vector<std::string> vxlib;
     std::string compile;
     std::vector<std::string> compiler_files;
     std::string extension;
@@ -83,9 +84,13 @@ void add_run_options(CLI::App& app, RunArguments& a)
                 return text.empty() ? std::string("expected a label, found an empty one") : std::string();
             },
             "LABEL"));
-    app.add_option("--target", a.target, "The Debian architecture to run on (" + target_names() + ")")
+    app.add_option("--target", a.target,
+                   "The Debian architectures to run on, ','-separated, or all those whose tools are installed (" +
+                       target_names() + ")")
         ->capture_default_str();
-    app.add_option("--vxlib", a.vxlib, "vxlib's prefix or build tree, instead of the installed one");
+    app.add_option("--vxlib", a.vxlib,
+                   "vxlib's prefix or build tree, instead of the installed one; ARCH=DIR for one of several targets")
+        ->allow_extra_args(false);
     const auto compile =
         app.add_option("--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
     app.add_option("--compiler-files", a.compiler_files,
@@ -119,11 +124,10 @@ void add_run_options(CLI::App& app, RunArguments& a)
 
 // The names a rerun takes: those that did not pass, the cases not run
 // among them.  Results of another target are another run's.
-std::set<std::string> names_to_rerun(const std::string& file, std::string_view arch)
+std::set<std::string> names_to_rerun(const std::string& file, std::string& targets)
 {
     const auto before = read_results_file(file);
-    if (before.target != arch)
-        throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", file, before.target, arch));
+    targets = before.target;
     std::set<std::string> names;
     for (const auto& c : before.cases)
         if (c.verdict != Verdict::passed)
@@ -131,7 +135,9 @@ std::set<std::string> names_to_rerun(const std::string& file, std::string_view a
     return names;
 }
 
-Selection make_selection(const RunArguments& a)
+// The targets of --failed's results go to `failed_targets`, to be checked
+// against the run's once these are known.
+Selection make_selection(const RunArguments& a, std::string& failed_targets)
 {
     Selection selection;
     if (a.filter) {
@@ -143,7 +149,7 @@ Selection make_selection(const RunArguments& a)
         }
     }
     if (a.failed)
-        selection.only = names_to_rerun(*a.failed, a.target);
+        selection.only = names_to_rerun(*a.failed, failed_targets);
     selection.shard = parse_shard(a.shard);
     return selection;
 }
@@ -184,7 +190,6 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     o.output_limit = a.output_limit;
     o.status_in_output = a.status_in_output;
     o.full_diff = a.diff;
-    o.selection = make_selection(a);
     o.filter_text = a.filter;
     o.failed_text = a.failed;
     o.shard_text = a.shard;
@@ -195,8 +200,16 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     return o;
 }
 
-// 1 when a case failed, or was not run: a run passes only when all its cases did.
-int cases_status(const RunResults& results)
+// 1 when a case failed, or the run stopped before it ran every case: a run
+// passes only when all its cases did.  A case with no program for one of
+// the targets is not run there, and fails nothing.
+int cases_status(const SuiteOutcome& outcome)
+{
+    return any_failure(outcome.results.cases) || outcome.not_run > 0 ? 1 : 0;
+}
+
+// A merged run passes only when all its cases did and none was left out.
+int merged_status(const RunResults& results)
 {
     const bool all_ran = std::none_of(results.cases.begin(), results.cases.end(),
                                       [](const CaseResult& c) { return c.verdict == Verdict::not_run; });
@@ -214,20 +227,57 @@ std::string not_run_line(const SuiteOutcome& outcome, const RunArguments& a)
     return fmt::format("stopped after {} failures: {} cases not run\n", *a.max_failures, outcome.not_run);
 }
 
+// The run's toolchains; with --target all, a line on `err` names the
+// targets left out for want of their tools.
+std::vector<Toolchain> run_toolchains(const RunArguments& a, const SuiteOptions& options, std::ostream& err)
+{
+    const auto targets = parse_target_list(a.target);
+    std::vector<std::string> left_out;
+    auto toolchains = find_toolchains(
+        targets, vxlib_dirs(targets, a.vxlib), a.target == "all",
+        [&](const Target& target, const std::optional<fs::path>& dir) {
+            return find_toolchain(target, dir,
+                                  options.no_cache ? std::nullopt : std::optional(cache_folder(options, target.arch)));
+        },
+        left_out);
+    if (!left_out.empty()) {
+        std::string names;
+        for (const auto& arch : left_out)
+            names += (names.empty() ? "" : ", ") + arch;
+        err << fmt::format("vxcheck: --target all: {} left out, without their tools: {}\n", left_out.size(), names);
+    }
+    return toolchains;
+}
+
+std::string joined(const std::vector<Toolchain>& toolchains)
+{
+    std::string text;
+    for (const auto& toolchain : toolchains)
+        text += (text.empty() ? "" : ",") + toolchain.target.arch;
+    return text;
+}
+
 int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream& err, bool terminal)
 {
-    const auto target = find_target(a.target);
-    if (!target)
-        throw SetupError(fmt::format("--target: expected one of {}, found \"{}\"", target_names(), a.target));
-    const auto options = suite_options(a, terminal);
-    const auto toolchain = find_toolchain(*target, a.vxlib ? std::optional<fs::path>(*a.vxlib) : std::nullopt,
-                                          options.no_cache ? std::nullopt
-                                                           : std::optional(cache_folder(options, target->arch)));
+    auto options = suite_options(a, terminal);
+    std::string failed_targets;
+    options.selection = make_selection(a, failed_targets);
+    const auto toolchains = run_toolchains(a, options, err);
+    // Results of other targets are another run's.
+    if (a.failed && failed_targets != joined(toolchains))
+        throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", *a.failed, failed_targets,
+                                     joined(toolchains)));
     disable_core_dumps();
     stop_cases_on_interrupt();
-    const auto outcome = run_suite(options, toolchain, out, err);
+    const auto outcome = run_suite(options, toolchains, out, err);
     const auto& results = outcome.results;
     out << summary(results.cases, results.wall_s, 5) << not_run_line(outcome, a);
+    if (toolchains.size() > 1) {
+        std::vector<std::string> arches;
+        for (const auto& toolchain : toolchains)
+            arches.push_back(toolchain.target.arch);
+        out << target_table(results.cases, arches, terminal);
+    }
     out.flush();
     if (a.json)
         write_results_file(*a.json, results);
@@ -239,7 +289,7 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
     }
     if (const int signal = interrupting_signal())
         return 128 + signal;
-    return cases_status(results);
+    return cases_status(outcome);
 }
 
 // A usage error in one line, with status 2; --help and --version are
@@ -339,7 +389,7 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
             parts.push_back({input, read_results_file(input)});
         const auto merged = merge_results(std::move(parts));
         write_results_file(output, merged);
-        return cases_status(merged);
+        return merged_status(merged);
     });
 }
 

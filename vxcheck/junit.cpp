@@ -1,6 +1,8 @@
 #include "junit.hpp"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -28,10 +30,10 @@ std::size_t utf8_sequence(std::string_view text)
     return length;
 }
 
-std::size_t count(const RunResults& results, bool (*which)(Verdict))
+std::size_t count(const std::vector<CaseResult>& cases, bool (*which)(Verdict))
 {
-    return static_cast<std::size_t>(std::count_if(results.cases.begin(), results.cases.end(),
-                                                  [&](const CaseResult& c) { return which(c.verdict); }));
+    return static_cast<std::size_t>(
+        std::count_if(cases.begin(), cases.end(), [&](const CaseResult& c) { return which(c.verdict); }));
 }
 
 bool is_not_run(Verdict v)
@@ -56,6 +58,25 @@ std::string testcase(const std::string& suite_name, const CaseResult& c)
     return xml + fmt::format(">\n      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
                              verdict_name(c.verdict), xml_escape(first_line(c.message)),
                              xml_escape(c.message));
+}
+
+// Runs of several compilers or students side by side on one dashboard
+// keep their suites apart by the label.
+std::string testsuite(const RunResults& results, const std::string& target, const std::vector<CaseResult>& cases)
+{
+    const auto suite_name =
+        xml_escape(results.name ? fmt::format("vxcheck.{}.{}", *results.name, target) : "vxcheck." + target);
+    auto xml = fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" skipped=\"{}\" "
+                           "time=\"{:.3f}\" timestamp=\"{}\">\n",
+                           suite_name, cases.size(), count(cases, is_failure), count(cases, is_not_run),
+                           results.wall_s, xml_escape(results.started));
+    if (results.interrupted)
+        xml += fmt::format("    <properties>\n      <property name=\"interrupted\" value=\"{}\"/>\n"
+                           "    </properties>\n",
+                           xml_escape(*results.interrupted));
+    for (const auto& c : cases)
+        xml += testcase(suite_name, c);
+    return xml + "  </testsuite>\n";
 }
 
 } // namespace
@@ -92,26 +113,20 @@ std::string xml_escape(std::string_view text)
 
 std::string results_to_junit(const RunResults& results)
 {
-    // Runs of several compilers or students side by side on one dashboard
-    // keep their suites apart by the label.
-    const auto suite_name = xml_escape(results.name ? fmt::format("vxcheck.{}.{}", *results.name, results.target)
-                                                    : "vxcheck." + results.target);
-    const auto failures = count(results, is_failure);
-    const auto skipped = count(results, is_not_run);
+    const auto failures = count(results.cases, is_failure);
+    const auto skipped = count(results.cases, is_not_run);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" skipped=\"{}\" time=\"{:.3f}\">\n",
                        results.cases.size(), failures, skipped, results.wall_s);
-    xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" skipped=\"{}\" "
-                       "time=\"{:.3f}\" timestamp=\"{}\">\n",
-                       suite_name, results.cases.size(), failures, skipped, results.wall_s,
-                       xml_escape(results.started));
-    if (results.interrupted)
-        xml += fmt::format("    <properties>\n      <property name=\"interrupted\" value=\"{}\"/>\n"
-                           "    </properties>\n",
-                           xml_escape(*results.interrupted));
+    // A run of several targets has a suite for each, as runs of one have.
+    std::map<std::string, std::vector<CaseResult>> by_target;
     for (const auto& c : results.cases)
-        xml += testcase(suite_name, c);
-    xml += "  </testsuite>\n</testsuites>\n";
+        by_target[c.target.empty() ? results.target : c.target].push_back(c);
+    if (by_target.empty())
+        by_target[results.target];
+    for (const auto& [target, cases] : by_target)
+        xml += testsuite(results, target, cases);
+    xml += "</testsuites>\n";
     return xml;
 }
 

@@ -50,17 +50,61 @@ std::string progress_line(const Tally& t, const std::vector<Running>& running)
     return line + running_part(running, t.elapsed_s);
 }
 
-std::string case_line(const CaseResult& r)
+std::string case_label(const std::string& name, const std::string& target, bool with_target)
 {
-    const auto& kind = kind_of(r.verdict);
-    if (r.verdict == Verdict::passed)
-        return fmt::format("{}: {} ({:.3f} s)", kind.label, spelled_name(r.name), r.wall_s);
-    return fmt::format("{}: {}: {} ({:.3f} s)", kind.label, spelled_name(r.name), kind.name, r.wall_s);
+    return with_target ? fmt::format("{} [{}]", name, target) : name;
 }
 
-std::string case_report(const CaseResult& r)
+std::string case_line(const CaseResult& r, bool with_target)
 {
-    std::string text = case_line(r) + "\n";
+    const auto& kind = kind_of(r.verdict);
+    const auto name = spelled_name(case_label(r.name, r.target, with_target));
+    if (r.verdict == Verdict::passed)
+        return fmt::format("{}: {} ({:.3f} s)", kind.label, name, r.wall_s);
+    return fmt::format("{}: {}: {} ({:.3f} s)", kind.label, name, kind.name, r.wall_s);
+}
+
+std::string target_table(const std::vector<CaseResult>& cases, const std::vector<std::string>& targets,
+                         bool failing_only)
+{
+    std::map<std::string, std::map<std::string, Verdict>> rows;
+    for (const auto& c : cases)
+        rows[c.name][c.target] = c.verdict;
+    std::size_t width = 4;
+    for (const auto& [name, row] : rows)
+        width = std::max(width, spelled_name(name).size());
+    std::size_t cell = 0;
+    for (const auto& kind : verdict_kinds())
+        cell = std::max(cell, kind.name.size());
+    for (const auto& target : targets)
+        cell = std::max(cell, target.size());
+    std::string text = fmt::format("{:<{}}", "case", width);
+    for (const auto& target : targets)
+        text += fmt::format("  {:<{}}", target, cell);
+    while (text.ends_with(' '))
+        text.pop_back();
+    text += "\n";
+    std::size_t shown = 0;
+    for (const auto& [name, row] : rows) {
+        const bool all_passed = std::all_of(row.begin(), row.end(), [](const auto& r) { return r.second == Verdict::passed; });
+        if (failing_only && all_passed)
+            continue;
+        ++shown;
+        std::string line = fmt::format("{:<{}}", spelled_name(name), width);
+        for (const auto& target : targets) {
+            const auto found = row.find(target);
+            line += fmt::format("  {:<{}}", found == row.end() ? "-" : verdict_name(found->second), cell);
+        }
+        while (line.ends_with(' '))
+            line.pop_back();
+        text += line + "\n";
+    }
+    return shown == 0 ? "" : text;
+}
+
+std::string case_report(const CaseResult& r, bool with_target)
+{
+    std::string text = case_line(r, with_target) + "\n";
     if (!r.message.empty())
         text += indented(r.message) + "\n";
     return text;
@@ -113,20 +157,21 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
     return text;
 }
 
-Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total)
-    : out_(out), terminal_(terminal), verbosity_(verbosity)
+Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total, bool with_targets)
+    : out_(out), terminal_(terminal), verbosity_(verbosity), with_targets_(with_targets)
 {
     tally_.total = total;
 }
 
-void Progress::started(const std::string& name, double elapsed_s)
+void Progress::started(const std::string& name, const std::string& target, double elapsed_s)
 {
-    running_.push_back({name, elapsed_s});
+    running_.push_back({case_label(name, target, with_targets_), elapsed_s});
 }
 
 void Progress::finished(const CaseResult& result, double elapsed_s)
 {
-    std::erase_if(running_, [&](const Running& r) { return r.name == result.name; });
+    const auto label = case_label(result.name, result.target, with_targets_);
+    std::erase_if(running_, [&](const Running& r) { return r.name == label; });
     ++tally_.done;
     const bool failed = is_failure(result.verdict);
     if (failed)
@@ -140,7 +185,7 @@ void Progress::finished(const CaseResult& result, double elapsed_s)
     if (live)
         out_ << clear_line;
     if (show_case)
-        out_ << case_report(result);
+        out_ << case_report(result, with_targets_);
     if (live)
         out_ << progress_line(tally_, running_);
     out_.flush();

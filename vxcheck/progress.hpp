@@ -34,10 +34,20 @@ std::string progress_line(const Tally& tally, const std::vector<Running>& runnin
 // "PASS: name (0.012 s)" or "FAIL: name: wrong-output (0.012 s)", the name
 // spelled as spelled_name() does, so that no name writes a line or an
 // escape sequence of its own.
-std::string case_line(const CaseResult& result);
+// With `with_target`, the name is followed by the target: "name [arm64]".
+std::string case_line(const CaseResult& result, bool with_target = false);
 
 // The case's line and, for a failure, its message indented under it.
-std::string case_report(const CaseResult& result);
+std::string case_report(const CaseResult& result, bool with_target = false);
+
+// "name", or "name [arm64]" with the target.
+std::string case_label(const std::string& name, const std::string& target, bool with_target);
+
+// The cases by the targets, a verdict in each cell and "-" where a case is
+// not one of the target's; with `failing_only`, only the rows where some
+// cell did not pass.
+std::string target_table(const std::vector<CaseResult>& cases, const std::vector<std::string>& targets,
+                         bool failing_only);
 
 // The counts by verdict, those not run apart from the failures, and the
 // slowest cases by wall time.
@@ -48,8 +58,9 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
 // time, so that the clock is the caller's.
 class Progress {
 public:
-    Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total);
-    void started(const std::string& name, double elapsed_s);
+    // With `with_targets`, each case is shown with its target.
+    Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total, bool with_targets = false);
+    void started(const std::string& name, const std::string& target, double elapsed_s);
     void finished(const CaseResult& result, double elapsed_s);
     void tick(double elapsed_s); // the line again with the time gone on
     void end(); // clears the progress line
@@ -58,6 +69,7 @@ private:
     std::ostream& out_;
     bool terminal_;
     Verbosity verbosity_;
+    bool with_targets_;
     Tally tally_;
     std::vector<Running> running_; // in the order they started
 };

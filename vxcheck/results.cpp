@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace vxcheck {
 
@@ -15,7 +16,9 @@ std::string signal_name(int signal)
 void sort_by_name(std::vector<CaseResult>& cases)
 {
     std::sort(cases.begin(), cases.end(),
-              [](const CaseResult& a, const CaseResult& b) { return a.name < b.name; });
+              [](const CaseResult& a, const CaseResult& b) {
+                  return std::tie(a.name, a.target) < std::tie(b.name, b.target);
+              });
 }
 
 bool any_failure(const std::vector<CaseResult>& cases)

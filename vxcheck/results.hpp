@@ -29,6 +29,7 @@ struct RepeatedTimes {
 
 struct CaseResult {
     std::string name; // the stem's path relative to the suite, '/'-separated
+    std::string target; // the Debian architecture it ran for
     Verdict verdict = Verdict::passed;
     std::optional<int> status;
     int expected_status = 0;
@@ -59,7 +60,7 @@ struct Versions {
 struct RunResults {
     std::optional<std::string> name; // the run's label, given with --name
     std::string vxcheck_version;
-    std::string target;
+    std::string target; // the run's targets, ','-separated: "riscv64" or "riscv64,arm64"
     RunOptionsRecord options;
     Versions versions;
     std::string started; // UTC, ISO 8601

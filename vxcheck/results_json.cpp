@@ -68,6 +68,7 @@ json case_to_json(const CaseResult& c)
 {
     json j = {
         {"name", spelled_name(c.name)},
+        {"target", c.target},
         {"verdict", verdict_name(c.verdict)},
         {"status", optional_value(c.status)},
         {"expected_status", c.expected_status},
@@ -92,6 +93,7 @@ CaseResult case_from_json(const json& j)
         throw std::invalid_argument(fmt::format("a name spelled with \\\\ and \\xNN escapes, found \"{}\"",
                                                 spelling));
     c.name = std::move(*name);
+    c.target = j.value("target", std::string());
     const auto verdict = parse_verdict(j.at("verdict").get<std::string>());
     if (!verdict)
         throw std::invalid_argument("an unknown verdict \"" + j.at("verdict").get<std::string>() + "\"");
@@ -186,6 +188,10 @@ RunResults read_results(std::istream& in)
     if (!j.at("cases").is_array() || !j.at("cases").empty())
         throw std::invalid_argument("expected \"cases\" to be an array of objects");
     run_from_json(j, r);
+    // Results of a run of one target need not name it in every case.
+    for (auto& c : r.cases)
+        if (c.target.empty())
+            c.target = r.target;
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "repeat.hpp"
 #include "rejection.hpp"
 #include "setup_error.hpp"
+#include "targets.hpp"
 #include "stderr_tail.hpp"
 #include "verdict.hpp"
 
@@ -190,7 +192,10 @@ std::vector<std::string> missing_names(const std::vector<Case>& cases, const std
 std::vector<Case> discover(const SuiteOptions& options)
 {
     try {
-        return discover_cases(options.suite, options.custom_extension);
+        std::set<std::string> arches;
+        for (const auto& target : known_targets())
+            arches.insert(target.arch);
+        return discover_cases(options.suite, options.custom_extension, arches);
     } catch (const fs::filesystem_error& e) {
         throw SetupError(fmt::format("cannot read the suite {}: {}", options.suite.string(),
                                      e.code().message()));
@@ -256,12 +261,49 @@ BuildSettings build_settings(const SuiteOptions& options)
     return {options.compile_command, options.compiler_files, limit_of(options.build_timeout_s)};
 }
 
-RunResults describe_run(const SuiteOptions& options, const Toolchain& toolchain)
+// A case of the run on one of its targets.
+struct Item {
+    std::size_t case_index;
+    std::size_t target;
+};
+
+// Each case on each target, in the order of the cases; a case in a folder
+// named after a target is that target's alone.
+std::vector<Item> items_of(const std::vector<Case>& cases, const std::vector<Toolchain>& toolchains)
 {
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        for (std::size_t t = 0; t < toolchains.size(); ++t)
+            if (!cases[i].only_target || *cases[i].only_target == toolchains[t].target.arch)
+                items.push_back({i, t});
+    return items;
+}
+
+CaseResult run_item(const Case& c, const BuildCache& cache, const Toolchain& toolchain, const SuiteOptions& options)
+{
+    const auto& arch = toolchain.target.arch;
+    const auto chosen = case_for_target(c, arch);
+    auto result = chosen ? run_case_safely(*chosen, cache, toolchain, options)
+                         : without_run(c, Verdict::not_run, "no program for " + arch, 0);
+    result.target = arch;
+    return result;
+}
+
+std::string joined_targets(const std::vector<Toolchain>& toolchains)
+{
+    std::string text;
+    for (const auto& toolchain : toolchains)
+        text += (text.empty() ? "" : ",") + toolchain.target.arch;
+    return text;
+}
+
+RunResults describe_run(const SuiteOptions& options, const std::vector<Toolchain>& toolchains)
+{
+    const auto& toolchain = toolchains.front();
     RunResults r;
     r.name = options.name;
     r.vxcheck_version = VXCHECK_VERSION;
-    r.target = toolchain.target.arch;
+    r.target = joined_targets(toolchains);
     r.options = {options.jobs, options.timeout_s, options.status_in_output, options.filter_text,
                  options.shard_text};
     r.versions = toolchain.versions;
@@ -276,20 +318,24 @@ fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
     return options.cache_dir.empty() ? options.suite / ".vxcheck-cache" / arch : options.cache_dir;
 }
 
-SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out,
+SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains, std::ostream& out,
                        std::ostream& err)
 {
     const auto cases = choose_cases(options, err);
-    const BuildCache cache(toolchain, options.no_cache ? fs::path() : cache_folder(options, toolchain.target.arch),
-                           build_settings(options));
+    std::vector<std::unique_ptr<BuildCache>> caches;
+    for (const auto& toolchain : toolchains)
+        caches.push_back(std::make_unique<BuildCache>(
+            toolchain, options.no_cache ? fs::path() : cache_folder(options, toolchain.target.arch),
+            build_settings(options)));
+    const auto items = items_of(cases, toolchains);
 
-    SuiteOutcome outcome{describe_run(options, toolchain), 0};
-    std::vector<std::optional<CaseResult>> results(cases.size());
+    SuiteOutcome outcome{describe_run(options, toolchains), 0};
+    std::vector<std::optional<CaseResult>> results(items.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failures{0};
     std::mutex report_lock;
     std::condition_variable worker_ended;
-    Progress progress(out, options.terminal, options.verbosity, cases.size());
+    Progress progress(out, options.terminal, options.verbosity, items.size(), toolchains.size() > 1);
     const auto start = Clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     const auto stopping = [&] {
@@ -302,13 +348,15 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
             if (stopping())
                 break;
             const std::size_t i = next.fetch_add(1);
-            if (i >= cases.size())
+            if (i >= items.size())
                 break;
+            const auto& c = cases[items[i].case_index];
+            const auto& toolchain = toolchains[items[i].target];
             {
                 const std::lock_guard lock(report_lock);
-                progress.started(cases[i].name, elapsed());
+                progress.started(c.name, toolchain.target.arch, elapsed());
             }
-            auto result = run_case_safely(cases[i], cache, toolchain, options);
+            auto result = run_item(c, *caches[items[i].target], toolchain, options);
             // A case that ended after an interrupt may have ended by it.
             if (interrupting_signal() != 0)
                 break;
@@ -337,9 +385,10 @@ SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, 
     outcome.results.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
     if (const int signal = interrupting_signal())
         outcome.results.interrupted = signal_name(signal);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (!results[i]) {
-            results[i] = not_run(cases[i], options);
+            results[i] = not_run(cases[items[i].case_index], options);
+            results[i]->target = toolchains[items[i].target].target.arch;
             ++outcome.not_run;
         }
         outcome.results.cases.push_back(std::move(*results[i]));

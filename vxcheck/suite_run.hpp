@@ -54,7 +54,9 @@ std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view
 // Throws SetupError when the suite cannot be read, selects no case, or the
 // cache cannot be made.  An interrupt ends the run early: the cases it
 // killed or did not start are not run.  Warnings go to `err`.
-SuiteOutcome run_suite(const SuiteOptions& options, const Toolchain& toolchain, std::ostream& out,
+// Each case runs on each of the toolchains' targets, in one progress
+// display and one set of results.
+SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains, std::ostream& out,
                        std::ostream& err);
 
 } // namespace vxcheck

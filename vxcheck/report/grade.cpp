@@ -71,7 +71,9 @@ Grade grade_runs(std::vector<LabelledRun> runs, const std::optional<Weights>& we
     std::map<std::string, std::vector<std::optional<CaseResult>>> rows;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         for (auto& c : runs[r].results.cases) {
-            auto& row = rows[c.name];
+            // A run of several targets has a row for each case on each.
+            const bool several = runs[r].results.target.find(',') != std::string::npos;
+            auto& row = rows[several ? fmt::format("{} [{}]", c.name, c.target) : c.name];
             row.resize(runs.size());
             row[r] = c;
         }

@@ -93,6 +93,40 @@ TEST(Discovery, OneProgramOfAStemWhateverTheDirectoryOrder)
         programs[c.name] = c.program;
     for (const auto& row : table)
         EXPECT_EQ(programs[row.stem], dir.path() / (std::string(row.stem) + row.chosen)) << row.stem;
+TEST(Discovery, ProgramsPerTarget)
+{
+    test::TempDir dir;
+    const auto& s = dir.path();
+    const std::set<std::string> arches{"amd64", "arm64", "riscv64"};
+    test::write_file(s / "p.amd64.s", "");
+    test::write_file(s / "p.riscv64.c", "");
+    test::write_file(s / "p.riscv64.S", ""); // assembly is preferred, as for one target
+    test::write_file(s / "p.c", "");         // the target-neutral program
+    test::write_file(s / "p.out", "");
+    test::write_file(s / "q.arm64.mc", "");
+    test::write_file(s / "q.out", "");
+    test::write_file(s / "r.sparc.s", "");   // no target of the list: a stem with a dot
+    test::write_file(s / "riscv64/own.s", "");
+    test::write_file(s / "x/amd64/deep.c", "");
+    const auto cases = discover_cases(s, "mc", arches);
+    std::map<std::string, Case> by_name;
+    for (const auto& c : cases)
+        by_name[c.name] = c;
+    ASSERT_EQ(by_name.size(), 5u);
+    const auto& p = by_name.at("p");
+    EXPECT_EQ(p.target_programs.size(), 2u);
+    EXPECT_EQ(case_for_target(p, "amd64")->program, s / "p.amd64.s");
+    EXPECT_EQ(case_for_target(p, "riscv64")->program, s / "p.riscv64.S");
+    EXPECT_EQ(case_for_target(p, "riscv64")->kind, ProgramKind::assembly);
+    EXPECT_EQ(case_for_target(p, "arm64")->program, s / "p.c");
+    EXPECT_EQ(case_for_target(p, "arm64")->expected, s / "p.out");
+    const auto& q = by_name.at("q");
+    EXPECT_EQ(case_for_target(q, "arm64")->kind, ProgramKind::custom);
+    EXPECT_EQ(case_for_target(q, "amd64"), std::nullopt);
+    EXPECT_TRUE(by_name.contains("r.sparc"));
+    EXPECT_EQ(by_name.at("riscv64/own").only_target, "riscv64");
+    EXPECT_EQ(by_name.at("x/amd64/deep").only_target, "amd64");
+    EXPECT_EQ(p.only_target, std::nullopt);
 }
 
 TEST(Discovery, CustomSourcesOnlyWithACompileCommand)

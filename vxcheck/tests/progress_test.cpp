@@ -85,8 +85,8 @@ TEST(Progress, TheLineNamesTheCasesStillRunningLongestFirst)
 {
     std::ostringstream terminal;
     Progress live(terminal, true, Verbosity::normal, 6);
-    live.started("hangs", 0.0);
-    live.started("quick", 1.0);
+    live.started("hangs", "amd64", 0.0);
+    live.started("quick", "amd64", 1.0);
     live.tick(2.0);
     live.finished(result("quick", Verdict::passed, 1.5), 2.5);
     EXPECT_EQ(terminal.str(), "\r\033[K[0/6] 0 passed, 0 failed, 2.0 s; running: hangs 2.0 s, quick 1.0 s"

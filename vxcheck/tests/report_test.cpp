@@ -82,6 +82,23 @@ TEST(Grade, WeightedScores)
     EXPECT_EQ(score_text(grade.scores[3], true), "6/8, 8/11 points");
 }
 
+TEST(Grade, ARunOfSeveralTargetsHasARowForEachCaseOnEach)
+{
+    RunResults run;
+    run.target = "amd64,riscv64";
+    CaseResult a;
+    a.name = "a";
+    a.target = "amd64";
+    CaseResult b = a;
+    b.target = "riscv64";
+    b.verdict = Verdict::crashed;
+    run.cases = {a, b};
+    const auto grade = grade_runs({{"x", run}}, std::nullopt);
+    EXPECT_EQ(grade.cases, (std::vector<std::string>{"a [amd64]", "a [riscv64]"}));
+    EXPECT_EQ(grade.cells[1][0].verdict, Verdict::crashed);
+    EXPECT_EQ(score_text(grade.scores[0], false), "1/2");
+}
+
 TEST(Grade, LabelsFromTheWords)
 {
     TempDir dir;

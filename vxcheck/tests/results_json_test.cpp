@@ -21,6 +21,7 @@ RunResults sample()
     r.wall_s = 12.5;
     CaseResult passed;
     passed.name = "a/ok";
+    passed.target = "riscv64";
     passed.status = 0;
     passed.report_us = 1500000;
     passed.wall_s = 0.012;
@@ -29,6 +30,7 @@ RunResults sample()
     passed.stderr_bytes = 29;
     CaseResult crashed;
     crashed.name = "b/crash";
+    crashed.target = "riscv64";
     crashed.verdict = Verdict::crashed;
     crashed.expected_status = 3;
     crashed.signal = "SIGSEGV";
@@ -48,7 +50,7 @@ TEST(ResultsJson, StableFieldNames)
     EXPECT_EQ(j.at("versions").at("emulator"), "qemu-riscv64 7.2");
     EXPECT_EQ(j.at("started"), "2026-12-21T16:00:00Z");
     EXPECT_EQ(j.at("wall_s"), 12.5);
-    EXPECT_EQ(j.at("cases").at(0), nlohmann::json::parse(R"({"name": "a/ok", "verdict": "passed",
+    EXPECT_EQ(j.at("cases").at(0), nlohmann::json::parse(R"({"name": "a/ok", "target": "riscv64", "verdict": "passed",
         "status": 0, "expected_status": 0, "signal": null, "report_us": 1500000, "wall_s": 0.012,
         "cpu_s": 0.01, "stdout_bytes": 18, "stderr_bytes": 29, "message": ""})"));
     EXPECT_TRUE(j.at("cases").at(1).at("status").is_null());

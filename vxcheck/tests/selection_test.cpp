@@ -14,7 +14,7 @@ std::vector<Case> named(const std::vector<std::string>& names)
 {
     std::vector<Case> cases;
     for (const auto& n : names)
-        cases.push_back({n, ProgramKind::c_source, n + ".c", {}, {}, {}, {}});
+        cases.push_back({n, ProgramKind::c_source, n + ".c", {}, {}, {}, {}, {}, {}});
     return cases;
 }
 

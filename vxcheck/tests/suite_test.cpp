@@ -474,7 +474,7 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
     TempDir dir;
     const auto suite = copy_fixture("verdicts", dir.path());
     const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
-        {{"--target", "vax", suite.string()}, "vxcheck: --target: expected one of "},
+        {{"--target", "vax", suite.string()}, "vxcheck: --target: expected all or a list of "},
         {{"--shard", "4/3", suite.string()}, "vxcheck: --shard: expected K/N with 1 <= K <= N, found \"4/3\""},
         {{"--filter", "(", suite.string()}, "vxcheck: --filter: expected a regular expression"},
         {{(dir.path() / "none").string()}, "vxcheck: expected a folder of cases"},
@@ -726,6 +726,140 @@ int main(void)
     int status = 0;
     ASSERT_EQ(::waitpid(vxcheck, &status, 0), vxcheck);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << read_file(log);
+}
+
+} // namespace
+
+namespace {
+
+// One run on amd64 and riscv64: per-target programs beside shared expected
+// files, a case with a program for one target only, per-target folders,
+// and target-neutral C.
+class SeveralTargets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (host_arch() != "amd64")
+            GTEST_SKIP() << "the fixture's native assembly is amd64's";
+        for (const auto& target : targets_under_test())
+            if (target.arch == "riscv64")
+                if (auto reason = unavailable(target))
+                    GTEST_SKIP() << *reason;
+        suite = copy_fixture("targets", dir.path());
+    }
+
+    ProcessOutcome run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--vxlib", std::string("amd64=") + VXCHECK_HOST_VXLIB, "--vxlib",
+                                   std::string("riscv64=") + VXCHECK_RISCV64_VXLIB, suite.string(), "--json",
+                                   (dir.path() / "results.json").string()});
+        return run_vxcheck(args);
+    }
+
+    TempDir dir;
+    fs::path suite;
+};
+
+TEST_F(SeveralTargets, EachCaseOnEachTargetInOneRun)
+{
+    const auto outcome = run({"--target", "amd64,riscv64", "--junit", (dir.path() / "junit.xml").string()});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.out << outcome.err; // common/wrong_output fails
+    const auto results = read_results_file(dir.path() / "results.json");
+    EXPECT_EQ(results.target, "amd64,riscv64");
+    std::map<std::pair<std::string, std::string>, CaseResult> by_case;
+    for (const auto& c : results.cases)
+        by_case[{c.name, c.target}] = c;
+    const std::vector<std::tuple<const char*, const char*, Verdict, const char*>> table = {
+        {"answer", "amd64", Verdict::passed, ""},
+        {"answer", "riscv64", Verdict::passed, ""},
+        {"echo_status", "amd64", Verdict::passed, ""},
+        {"echo_status", "riscv64", Verdict::passed, ""},
+        {"only_riscv64", "riscv64", Verdict::passed, ""},
+        {"only_riscv64", "amd64", Verdict::not_run, "no program for amd64"},
+        {"amd64/folder", "amd64", Verdict::passed, ""},
+        {"riscv64/folder", "riscv64", Verdict::passed, ""},
+        {"common/sum", "amd64", Verdict::passed, ""},
+        {"common/sum", "riscv64", Verdict::passed, ""},
+        {"common/wrong_output", "amd64", Verdict::wrong_output, "line 3"},
+        {"common/wrong_output", "riscv64", Verdict::wrong_output, "line 3"},
+    };
+    EXPECT_EQ(by_case.size(), table.size()); // no folder case on the other target
+    for (const auto& [name, target, verdict, message] : table) {
+        SCOPED_TRACE(std::string(name) + " on " + target);
+        ASSERT_TRUE(by_case.contains({name, target}));
+        const auto& c = by_case.at({name, target});
+        EXPECT_EQ(c.verdict, verdict) << c.message;
+        EXPECT_NE(c.message.find(message), std::string::npos) << c.message;
+    }
+    EXPECT_EQ(by_case.at({"echo_status", "riscv64"}).status, 9);
+    // One progress display, each case shown with its target; then the table
+    // of cases by targets.
+    EXPECT_NE(outcome.out.find("FAIL: common/wrong_output [riscv64]: wrong-output"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("PASS: answer [amd64]"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("12 cases: 9 passed, 2 failed (2 wrong-output), 1 not-run"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\ncase                 amd64              riscv64\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\nonly_riscv64         not-run            passed\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\namd64/folder         passed             -\n"), std::string::npos) << outcome.out;
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir.path() / "junit.xml").c_str()));
+    std::map<std::string, int> tests_by_suite;
+    for (const auto& suite_node : doc.child("testsuites").children("testsuite"))
+        tests_by_suite[suite_node.attribute("name").value()] = suite_node.attribute("tests").as_int();
+    EXPECT_EQ(tests_by_suite, (std::map<std::string, int>{{"vxcheck.amd64", 6}, {"vxcheck.riscv64", 6}}));
+}
+
+TEST_F(SeveralTargets, ACaseWithoutAProgramForATargetFailsNothing)
+{
+    fs::remove(suite / "common" / "wrong_output.c");
+    const auto outcome = run({"--target", "riscv64,amd64", "-q"});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+    // On a terminal only the rows that did not all pass; in a log every row.
+    EXPECT_NE(outcome.out.find("\ncase            riscv64            amd64\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\nonly_riscv64    passed             not-run\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\nanswer          passed             passed\n"), std::string::npos) << outcome.out;
+    const auto results = read_results_file(dir.path() / "results.json");
+    EXPECT_EQ(results.target, "riscv64,amd64");
+    // A rerun of the failures takes the same targets, and only those.
+    const auto rerun = run_vxcheck({"--target", "amd64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--failed",
+                                    (dir.path() / "results.json").string()});
+    EXPECT_EQ(rerun.exit_status, 2);
+    EXPECT_NE(rerun.err.find("holds results for riscv64,amd64, not for amd64"), std::string::npos) << rerun.err;
+}
+
+TEST_F(SeveralTargets, AllIsEveryTargetWithItsTools)
+{
+    const auto outcome = run({"--target", "all", "--filter", "^answer$"});
+    const auto results = read_results_file(dir.path() / "results.json");
+    EXPECT_TRUE(results.target.starts_with("amd64,")) << results.target;
+    EXPECT_NE(results.target.find("riscv64"), std::string::npos) << results.target;
+    std::set<std::string> targets;
+    for (const auto& c : results.cases)
+        targets.insert(c.target);
+    EXPECT_EQ(targets.size(), static_cast<std::size_t>(std::count(results.target.begin(), results.target.end(), ',') + 1));
+    if (targets.size() < known_targets().size())
+        EXPECT_NE(outcome.err.find("vxcheck: --target all: "), std::string::npos) << outcome.err;
+}
+
+TEST(SetupErrors, TargetLists)
+{
+    TempDir dir;
+    const auto suite = copy_fixture("targets", dir.path());
+    const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+        {{"--target", "amd64,vax", suite.string()}, "vxcheck: --target: expected all or a list of "},
+        {{"--target", "amd64,", suite.string()}, "found \"\""},
+        {{"--target", "amd64,riscv64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string()},
+         "vxcheck: --vxlib: expected ARCH=DIR for one of the run's targets, found \""},
+        {{"--target", "amd64", "--vxlib", std::string("riscv64=") + VXCHECK_RISCV64_VXLIB, suite.string()},
+         "vxcheck: --vxlib: expected ARCH=DIR for one of the run's targets"},
+    };
+    for (const auto& [args, message] : table) {
+        SCOPED_TRACE(message);
+        const auto outcome = run_vxcheck(args);
+        EXPECT_EQ(outcome.exit_status, 2);
+        EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+    }
 }
 
 } // namespace
