@@ -93,6 +93,8 @@ TEST(Discovery, OneProgramOfAStemWhateverTheDirectoryOrder)
         programs[c.name] = c.program;
     for (const auto& row : table)
         EXPECT_EQ(programs[row.stem], dir.path() / (std::string(row.stem) + row.chosen)) << row.stem;
+}
+
 TEST(Discovery, ProgramsPerTarget)
 {
     test::TempDir dir;
