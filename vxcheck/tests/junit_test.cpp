@@ -61,6 +61,9 @@ TEST(Junit, XmlEscape)
 {
     EXPECT_EQ(xml_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
     EXPECT_EQ(xml_escape(std::string("\0\x1f\t\n", 4)), "\\x00\\x1f\t\n");
+    // Bytes that are not UTF-8 would make the whole document ill-formed.
+    EXPECT_EQ(xml_escape("caf\xc3\xa9 \xff \xc3 \xed\xa0\x80 \xe2\x82\xac\x7f"),
+              "caf\xc3\xa9 \\xff \\xc3 \\xed\\xa0\\x80 \xe2\x82\xac\\x7f");
 }
 
 } // namespace
