@@ -1,10 +1,12 @@
 #include "selection.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
 
 #include "hash.hpp"
+#include "name_spelling.hpp"
 #include "setup_error.hpp"
 
 namespace vxcheck {
@@ -18,6 +20,30 @@ std::optional<unsigned> parse_unsigned(std::string_view text)
     if (error != std::errc{} || end != text.data() + text.size() || text.empty())
         return std::nullopt;
     return value;
+}
+
+std::string spelled_names(const std::vector<std::string>& names)
+{
+    constexpr std::size_t shown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < std::min(shown, names.size()); ++i)
+        text += (i == 0 ? "" : ", ") + spelled_name(names[i]);
+    if (names.size() > shown)
+        text += fmt::format(" and {} more", names.size() - shown);
+    return text;
+}
+
+// The names of an earlier run's results that the suite has no case for.
+std::vector<std::string> missing_names(const std::vector<Case>& cases, const std::set<std::string>& names)
+{
+    std::set<std::string> found;
+    for (const auto& c : cases)
+        found.insert(c.name);
+    std::vector<std::string> missing;
+    for (const auto& n : names)
+        if (!found.contains(n))
+            missing.push_back(n);
+    return missing;
 }
 
 } // namespace
@@ -51,6 +77,38 @@ std::vector<Case> select_cases(std::vector<Case> cases, const Selection& selecti
         chosen.push_back(std::move(c));
     }
     return chosen;
+}
+
+std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selection, const SelectionWords& words,
+                               std::ostream& err)
+{
+    const auto& suite = words.suite;
+    if (cases.empty())
+        throw SetupError(fmt::format("no case selected: {} holds no case", suite));
+    if (selection.only) {
+        const auto& origin = words.failed.value_or("");
+        if (selection.only->empty())
+            throw SetupError(fmt::format("no case selected: {} holds no case that did not pass", origin));
+        const auto missing = missing_names(cases, *selection.only);
+        if (!missing.empty()) {
+            const auto line = fmt::format("--failed: no case in {} for {} name{} of {}: {}", suite,
+                                          missing.size(), missing.size() == 1 ? "" : "s", origin,
+                                          spelled_names(missing));
+            if (missing.size() == selection.only->size())
+                throw SetupError("no case selected: " + line);
+            err << "vxcheck: " << line << "\n";
+        }
+    }
+    Selection unsharded = selection;
+    unsharded.shard = {};
+    cases = select_cases(std::move(cases), unsharded);
+    if (cases.empty())
+        throw SetupError(fmt::format("no case selected: no case of {} matches --filter \"{}\"{}", suite,
+                                     words.filter.value_or(""),
+                                     selection.only ? " among the cases of --failed" : ""));
+    Selection sharded;
+    sharded.shard = selection.shard;
+    return select_cases(std::move(cases), sharded);
 }
 
 } // namespace vxcheck

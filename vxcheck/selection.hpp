@@ -3,6 +3,7 @@
 #define VXCHECK_SELECTION_HPP
 
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -32,6 +33,21 @@ struct Selection {
 };
 
 std::vector<Case> select_cases(std::vector<Case> cases, const Selection& selection);
+
+// What the user asked for, in the words of the command line.
+struct SelectionWords {
+    std::string suite;
+    std::optional<std::string> filter; // --filter
+    std::optional<std::string> failed; // the results file of --failed
+};
+
+// The selected cases of a suite's.  A selection of nothing is the user's
+// mistake and throws SetupError, whose line says why, except a shard that
+// gets none of the selected cases: a matrix of more shards than cases
+// still has every part.  Names of --failed that the suite has no case for
+// are said in one line on `err`.
+std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selection, const SelectionWords& words,
+                               std::ostream& err);
 
 } // namespace vxcheck
 

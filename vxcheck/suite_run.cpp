@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -165,30 +164,6 @@ CaseResult run_case_safely(const Case& c, const BuildCache& cache, const Toolcha
     }
 }
 
-std::string spelled_names(const std::vector<std::string>& names)
-{
-    constexpr std::size_t shown = 10;
-    std::string text;
-    for (std::size_t i = 0; i < std::min(shown, names.size()); ++i)
-        text += (i == 0 ? "" : ", ") + spelled_name(names[i]);
-    if (names.size() > shown)
-        text += fmt::format(" and {} more", names.size() - shown);
-    return text;
-}
-
-// The names of an earlier run's results that the suite has no case for.
-std::vector<std::string> missing_names(const std::vector<Case>& cases, const std::set<std::string>& names)
-{
-    std::set<std::string> found;
-    for (const auto& c : cases)
-        found.insert(c.name);
-    std::vector<std::string> missing;
-    for (const auto& n : names)
-        if (!found.contains(n))
-            missing.push_back(n);
-    return missing;
-}
-
 std::vector<Case> discover(const SuiteOptions& options)
 {
     try {
@@ -202,41 +177,11 @@ std::vector<Case> discover(const SuiteOptions& options)
     }
 }
 
-// The cases of the run.  A selection of nothing is the user's mistake, and
-// an error, except a shard that gets none of the selected cases: a matrix
-// of more shards than cases still has every part.  Names of --failed that
-// the suite has no case for are said on `err`.
+// The cases of the run, which may be none only in a shard.
 std::vector<Case> choose_cases(const SuiteOptions& options, std::ostream& err)
 {
-    const auto& selection = options.selection;
-    const auto suite = options.suite.string();
-    auto cases = discover(options);
-    if (cases.empty())
-        throw SetupError(fmt::format("no case selected: {} holds no case", suite));
-    if (selection.only) {
-        const auto& origin = options.failed_text.value_or("");
-        if (selection.only->empty())
-            throw SetupError(fmt::format("no case selected: {} holds no case that did not pass", origin));
-        const auto missing = missing_names(cases, *selection.only);
-        if (!missing.empty()) {
-            const auto line = fmt::format("--failed: no case in {} for {} name{} of {}: {}", suite,
-                                          missing.size(), missing.size() == 1 ? "" : "s", origin,
-                                          spelled_names(missing));
-            if (missing.size() == selection.only->size())
-                throw SetupError("no case selected: " + line);
-            err << "vxcheck: " << line << "\n";
-        }
-    }
-    Selection unsharded = selection;
-    unsharded.shard = {};
-    cases = select_cases(std::move(cases), unsharded);
-    if (cases.empty())
-        throw SetupError(fmt::format("no case selected: no case of {} matches --filter \"{}\"{}", suite,
-                                     options.filter_text.value_or(""),
-                                     selection.only ? " among the cases of --failed" : ""));
-    Selection sharded;
-    sharded.shard = selection.shard;
-    return select_cases(std::move(cases), sharded);
+    const SelectionWords words{options.suite.string(), options.filter_text, options.failed_text};
+    return choose_cases(discover(options), options.selection, words, err);
 }
 
 // A case not run, and why.
