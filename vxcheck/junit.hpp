@@ -16,10 +16,6 @@ namespace vxcheck {
 // signal's name.
 std::string results_to_junit(const RunResults& results);
 
-// Text fit for XML 1.0: markup characters as entities, and bytes XML
-// cannot hold at all (most control bytes, bytes that are not UTF-8) as \xNN.
-std::string xml_escape(std::string_view text);
-
 } // namespace vxcheck
 
 #endif

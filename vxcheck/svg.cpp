@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "name_spelling.hpp"
+#include "xml_escape.hpp"
 
 namespace vxcheck {
 namespace {
@@ -34,26 +35,6 @@ std::string label_of(const std::string& case_name) {
     while (head > 0 && continues_a_character(name[head])) --head;
     while (tail < name.size() && continues_a_character(name[tail])) ++tail;
     return name.substr(0, head) + "\u2026" + name.substr(tail);
-}
-
-// Text for XML content and attributes; control characters cannot appear in
-// XML at all, so they are shown as the replacement character.
-std::string xml_text(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                escaped += "\xEF\xBF\xBD";
-            else
-                escaped += c;
-        }
-    }
-    return escaped;
 }
 
 double nice_step(double rough) {
@@ -117,7 +98,7 @@ void draw_labels(const ChartGeometry& g, const std::vector<TimedCase>& timed, st
         double x = g.bar_centre(i, timed.size()) + 4, y = g.bottom + 6;
         svg += fmt::format(R"svg(<text x="{:.2f}" y="{}" transform="rotate(-90 {:.2f} {})">{}</text>)svg"
                            "\n",
-                           x, y, x, y, xml_text(label_of(timed[i].name)));
+                           x, y, x, y, xml_escape(label_of(timed[i].name)));
     }
     svg += "</g>\n";
 }
@@ -137,7 +118,7 @@ void draw_bars(const ChartGeometry& g, const std::vector<TimedCase>& timed, std:
         svg += fmt::format(R"(<rect x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)",
                            x, std::min(y, one), width, std::abs(y - one),
                            c.noise ? noise_colour : c.ratio() < 1 ? faster_colour : slower_colour);
-        svg += fmt::format("<title>{}: {:.4g} ({:.6g} s -&gt; {:.6g} s)</title></rect>\n", xml_text(spelled_name(c.name)),
+        svg += fmt::format("<title>{}: {:.4g} ({:.6g} s -&gt; {:.6g} s)</title></rect>\n", xml_escape(spelled_name(c.name)),
                            c.ratio(), c.old_s, c.new_s);
     }
     svg += "</g>\n";

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "junit.hpp"
+#include "xml_escape.hpp"
 #include "writers.hpp"
 
 namespace vxcheck {

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "junit.hpp"
+#include "xml_escape.hpp"
 
 using namespace vxcheck;
 
