@@ -3,6 +3,7 @@
 #include "vxlib_internal.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <link.h>
@@ -15,6 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__GLIBC__)
+// glibc's list of open streams, which its own exit and fork walk: every
+// glibc exports it, though no header declares it.
+extern "C" {
+FILE *_IO_iter_begin(void);
+FILE *_IO_iter_end(void);
+FILE *_IO_iter_next(FILE *entry);
+FILE *_IO_iter_file(FILE *entry);
+void _IO_list_lock(void);
+void _IO_list_unlock(void);
+}
+#endif
 
 int _vexa_l1[VXLIB_TIMER_SLOTS];
 int _vexa_l2[VXLIB_TIMER_SLOTS];
@@ -29,6 +43,11 @@ struct timeval _vexa_end;
 
 namespace {
 
+// Whether the input stands inside a word that a checked read refused as
+// too long: the next checked read skips the rest of it first.  Every
+// other read takes the input from where it stands.
+bool inside_long_word;
+
 int saturate_to_int(long long value) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
@@ -39,15 +58,20 @@ int saturate_to_int(long long value) {
 // scanf's result and stores only what it read.  An integer is read wide
 // so that text beyond the int range saturates instead of wrapping.
 int scan_item(int *value) {
+    inside_long_word = false;
     long long wide = 0;
     const int scanned = std::scanf("%lld", &wide);
     if (scanned == 1) *value = saturate_to_int(wide);
     return scanned;
 }
 
-int scan_item(float *value) { return std::scanf("%a", value); }
+int scan_item(float *value) {
+    inside_long_word = false;
+    return std::scanf("%a", value);
+}
 
 int scan_byte(int *value) {
+    inside_long_word = false;
     char byte = 0;
     const int scanned = std::scanf("%c", &byte);
     if (scanned == 1) *value = static_cast<unsigned char>(byte);
@@ -82,17 +106,14 @@ bool word_refused;
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Skips white space, then reads the bytes of one word into buffer, at most
-// room - 1 of them and a NUL; returns how many.  A whole word is consumed
-// to its end, and *cut tells whether it was longer; otherwise the bytes
-// beyond the room stay unread.  The white space after the word stays unread.
-int scan_word(char *buffer, int room, bool whole, bool *cut) {
+// room - 1 of them and a NUL; returns how many.  The bytes beyond the room
+// and the white space after the word stay unread.
+int scan_word(char *buffer, int room) {
     int c = std::getc(stdin);
     while (c != EOF && is_space(c)) c = std::getc(stdin);
     int length = 0;
-    while (c != EOF && !is_space(c)) {
-        if (length < room - 1) buffer[length++] = static_cast<char>(c);
-        else if (whole) *cut = true;
-        else break;
+    while (c != EOF && !is_space(c) && length < room - 1) {
+        buffer[length++] = static_cast<char>(c);
         c = std::getc(stdin);
     }
     if (c != EOF) std::ungetc(c, stdin);
@@ -100,18 +121,44 @@ int scan_word(char *buffer, int room, bool whole, bool *cut) {
     return length;
 }
 
-// Reads the next whole word into last_word.
-vxlib_read_status read_word_to_convert() {
-    word_refused = false;
-    last_word.cut = false;
-    last_word.length = scan_word(last_word.bytes, kWordRoom, true, &last_word.cut);
-    if (std::ferror(stdin) || last_word.length == 0) return end_status();
-    return VXLIB_READ_OK;
+// Whether the next byte, left unread, goes on a word.
+bool word_goes_on() {
+    const int c = std::getc(stdin);
+    if (c == EOF) return false;
+    std::ungetc(c, stdin);
+    return !is_space(c);
+}
+
+// Skips at most kWordRoom bytes of the rest of a too-long word, so that no
+// word, however long, holds one read; returns whether the word ended.
+bool skip_long_word() {
+    for (int i = 0; i < kWordRoom; ++i) {
+        const int c = std::getc(stdin);
+        if (c == EOF) return true;
+        if (is_space(c)) {
+            std::ungetc(c, stdin);
+            return true;
+        }
+    }
+    return !word_goes_on();
 }
 
 vxlib_read_status refuse_word(vxlib_read_status status) {
     word_refused = true;
     return status;
+}
+
+// Reads the next word into last_word.  A word longer than the room is
+// refused as soon as that is known, its rest left unread; while the rest
+// goes on, the same word is refused again.
+vxlib_read_status read_word_to_convert() {
+    if (inside_long_word && !skip_long_word()) return refuse_word(VXLIB_READ_MISMATCH);
+    word_refused = false;
+    last_word.length = scan_word(last_word.bytes, kWordRoom);
+    last_word.cut = last_word.length == kWordRoom - 1 && word_goes_on();
+    inside_long_word = last_word.cut;
+    if (std::ferror(stdin) || last_word.length == 0) return end_status();
+    return VXLIB_READ_OK;
 }
 
 // Whether a conversion ended exactly at the end of the word, so that a
@@ -180,35 +227,70 @@ Span normalised(Span span) {
 // their microseconds still fit a 64-bit count.
 constexpr long long kSaturatingSeconds = (static_cast<long long>(INT_MAX) + 1) * 3600;
 
-// An interval too long to count in microseconds: only its hours show.
-Span saturated(const timeval &from, const timeval &to) {
-    return {to.tv_sec > from.tv_sec ? INT_MAX : INT_MIN, 0, 0, 0};
+constexpr long long kMicrosPerHour = 3600LL * 1000000;
+
+// A length too long to show: only its hours show, at the int limit.
+Span saturated(bool positive) { return {positive ? INT_MAX : INT_MIN, 0, 0, 0}; }
+
+// A clock reading as seconds, the seconds that its microseconds carry
+// beyond 0 to 999999 (a fake or broken clock's), and those microseconds
+// within 0 to 999999.  The carry is kept apart from the seconds so that
+// adding it cannot overflow.
+struct Reading {
+    long long seconds, carry, micros;
+};
+
+Reading reading_of(const timeval &stamp) {
+    const long long micros = stamp.tv_usec;
+    if (static_cast<unsigned long long>(micros) < 1000000) [[likely]]
+        return {stamp.tv_sec, 0, micros};
+    const long long rest = micros % 1000000;
+    return rest < 0 ? Reading{stamp.tv_sec, micros / 1000000 - 1, rest + 1000000}
+                    : Reading{stamp.tv_sec, micros / 1000000, rest};
 }
 
-// The interval between two stamps, its hours saturated where the clock
-// difference is too large to count in microseconds.  The range is tested
-// as one unsigned comparison, and the overflow on a branch of its own: the
-// clock pair is the library's costliest bookkeeping.
+// The interval between two stamps, its hours saturated where it is too
+// long to count in microseconds.  The range is tested as one unsigned
+// comparison, and each overflow on a branch of its own: the clock pair is
+// the library's costliest bookkeeping.  Where the seconds overflow, the
+// carries (below 2^44) cannot turn the sign.
 Span elapsed(const timeval &from, const timeval &to) {
+    const Reading start = reading_of(from), end = reading_of(to);
     long long seconds = 0;
-    if (__builtin_sub_overflow(static_cast<long long>(to.tv_sec),
-                               static_cast<long long>(from.tv_sec), &seconds)) [[unlikely]]
-        return saturated(from, to);
+    if (__builtin_sub_overflow(end.seconds, start.seconds, &seconds)) [[unlikely]]
+        return saturated(end.seconds > start.seconds);
+    const long long carried = end.carry - start.carry;
+    if (__builtin_add_overflow(seconds, carried, &seconds)) [[unlikely]]
+        return saturated(carried > 0);
     const auto shifted = static_cast<unsigned long long>(seconds) +
                          static_cast<unsigned long long>(kSaturatingSeconds - 1);
     if (shifted >= static_cast<unsigned long long>(2 * kSaturatingSeconds - 1)) [[unlikely]]
-        return saturated(from, to);
-    return normalised({0, 0, 0,
-                       seconds * 1000000 + (static_cast<long long>(to.tv_usec) - from.tv_usec)});
+        return saturated(seconds > 0);
+    return normalised({0, 0, 0, seconds * 1000000 + (end.micros - start.micros)});
+}
+
+// A recorded length in microseconds; its hours are within the int range,
+// so it fits a 64-bit count.
+long long micros_of(Span span) {
+    return ((span.hours * 60 + span.minutes) * 60 + span.seconds) * 1000000 + span.micros;
+}
+
+// A total split once into units of one sign, its hours saturated beyond
+// the int range as an interval's are.
+Span split_total(long long micros) {
+    const Span span = normalised({0, 0, 0, micros});
+    if (span.hours > INT_MAX || span.hours < INT_MIN) return saturated(span.hours > 0);
+    return span;
 }
 
 bool is_slot(int index) { return index >= 0 && index < VXLIB_TIMER_SLOTS; }
 
-void add_slot_to_total(int slot) {
-    Span total = load_slot(0);
-    Span part = load_slot(slot);
-    store_slot(0, normalised({total.hours + part.hours, total.minutes + part.minutes,
-                              total.seconds + part.seconds, total.micros + part.micros}));
+// Adds a slot to the total in microseconds, saturating, and shows the
+// total in slot 0.
+void add_slot_to_total(int slot, long long *total) {
+    if (__builtin_add_overflow(*total, micros_of(load_slot(slot)), total))
+        *total = *total < 0 ? LLONG_MAX : LLONG_MIN;
+    store_slot(0, split_total(*total));
 }
 
 void write_interval_line(int slot) {
@@ -218,9 +300,10 @@ void write_interval_line(int slot) {
 }
 
 void write_report() {
+    long long total = 0;
     for (int i = 1; i < _vexa_idx && is_slot(i); ++i) {
         write_interval_line(i);
-        add_slot_to_total(i);
+        add_slot_to_total(i, &total);
     }
     if (vxlib_unrecorded_stops > 0)
         std::fprintf(stderr, "Timer: %d %s not recorded, the table holds %d\n",
@@ -295,6 +378,50 @@ __attribute__((destructor)) void report_at_unload() {
 // not 0 there is kept, any other fails as 1.
 int failing_status(int status) { return (status & 0xFF) != 0 ? status : 1; }
 
+// The hook never waits for a stream's lock: when exit is called from a
+// signal handler that interrupted a call on a stream, the call holds the
+// lock, and the stream is left as it is, its data the call's.
+bool take_stream(FILE *stream) { return ftrylockfile(stream) == 0; }
+
+void write_out(FILE *stream) {
+    if (!take_stream(stream)) return;
+    if (__fpending(stream) > 0) std::fflush(stream);
+    funlockfile(stream);
+}
+
+#if defined(__GLIBC__)
+// Every stream but standard output, through glibc's list of open streams,
+// which its own exit walks.
+void write_out_other_streams() {
+    _IO_list_lock();
+    for (FILE *entry = _IO_iter_begin(); entry != _IO_iter_end(); entry = _IO_iter_next(entry))
+        if (_IO_iter_file(entry) != stdout) write_out(_IO_iter_file(entry));
+    _IO_list_unlock();
+}
+#else
+// Elsewhere the C library keeps its list to itself and writes every stream
+// at once, standard output too.
+void write_out_other_streams() { std::fflush(nullptr); }
+#endif
+
+// Standard output is written out last, alone, so that its error is its
+// own; a write that failed earlier in the run leaves only the stream's
+// error flag, and no reason.
+void write_out_standard_output() {
+    if (!take_stream(stdout)) return;
+    int error = 0;
+    if (__fpending(stdout) > 0 && std::fflush(stdout) == EOF) error = errno;
+    const bool failed = std::ferror(stdout) != 0;
+    funlockfile(stdout);
+    if (!failed) return;
+    if (take_stream(stderr)) {
+        std::fprintf(stderr, "vxlib: cannot write standard output: %s\n",
+                     error != 0 ? std::strerror(error) : "a write failed earlier in the run");
+        funlockfile(stderr);
+    }
+    std::_Exit(failing_status(exit_status));
+}
+
 // Every stream is written out as the C library's exit writes them, the
 // other streams before standard output, so that a signal that a write to
 // standard output raises (SIGPIPE, SIGXFSZ) finds the program's other data
@@ -302,13 +429,8 @@ int failing_status(int status) { return (status & 0xFF) != 0 ? status : 1; }
 // exit status: the process is then ended here, since exit cannot be called
 // again, and a failing status that the program chose is kept.
 void write_out_every_stream() {
-    errno = 0;
-    std::fflush(nullptr);
-    const int error = errno;
-    if (std::ferror(stdout) == 0) return;
-    std::fprintf(stderr, "vxlib: cannot write standard output: %s\n",
-                 error != 0 ? std::strerror(error) : "write error");
-    std::_Exit(failing_status(exit_status));
+    write_out_other_streams();
+    write_out_standard_output();
 }
 
 // A closed standard descriptor would be taken by the next file that the
@@ -400,8 +522,8 @@ int vxlib_read_word(char *buffer, int size) {
     }
     buffer[0] = '\0';
     if (size == 1) return 0;
-    bool cut = false;
-    return scan_word(buffer, size, false, &cut);
+    inside_long_word = false;
+    return scan_word(buffer, size);
 }
 
 int getint(void) {
@@ -492,7 +614,10 @@ __attribute__((constructor)) void before_main(void) {
 
 void after_main(void) {
     reported = true;
-    write_report();
+    if (take_stream(stderr)) {
+        write_report();
+        funlockfile(stderr);
+    }
     write_out_every_stream();
 }
 

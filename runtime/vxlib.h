@@ -57,10 +57,13 @@ enum vxlib_read_status {
 /* vxlib_try_getint and vxlib_try_getfloat skip white space and read one
  * word, up to the next white space, which stays unread.  The whole word
  * must be a number in the text forms of getint or getfloat (strtol with
- * base 10, strtof); a word of more than 255 bytes is refused.  A refused
- * word is consumed, and vxlib_read_word hands it back.  vxlib_try_getch
- * reads one byte as getch does.  Each returns its status; *value is
- * written only on VXLIB_READ_OK. */
+ * base 10, strtof).  A refused word is consumed, and vxlib_read_word hands
+ * it back.  A word of more than 255 bytes is refused once its 256th byte is
+ * seen, which stays unread with the rest; the next checked read skips at
+ * most 256 bytes of the rest and refuses the word again while it goes on,
+ * so that no word holds a read and the next word is read afresh.
+ * vxlib_try_getch reads one byte as getch does.  Each returns its status;
+ * *value is written only on VXLIB_READ_OK. */
 enum vxlib_read_status (vxlib_try_getint)(int *value);
 enum vxlib_read_status (vxlib_try_getch)(int *value);
 enum vxlib_read_status (vxlib_try_getfloat)(float *value);

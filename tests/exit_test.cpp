@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <stdexcept>
 #include <string>
 
 #include "driver.hpp"
@@ -140,6 +141,29 @@ TEST(Exit, AClosedStandardDescriptorIsNotTakenByTheProgramsFiles) {
     }
 }
 
+// exit from a signal handler that interrupted a write to standard output
+// is the program's fault, but the exit hook must not wait for the stream
+// that the write holds: the process ends with its status and its log kept.
+// Without that care a few runs in a hundred hang.
+TEST(Exit, ExitFromASignalHandlerThatInterruptedAWriteDoesNotHang) {
+    int hung = 0;
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const TempFile log;
+        try {
+            const auto result = vxtest::run_process(
+                VXDRIVER_PATH, {"log", log.path(), "written", "exit-on-signal", "5"}, "",
+                Output::separate, 10);
+            EXPECT_EQ(result.status, 5);
+            EXPECT_EQ(result.err, vxtest::kEmptyReport);
+            EXPECT_EQ(log.contents(), "written\n");
+        } catch (const std::runtime_error &) {
+            ++hung;
+        }
+    }
+    EXPECT_EQ(hung, 0) << hung << " of 100 runs did not end";
+}
+
 TEST(Exit, WritableOutputKeepsTheStatusAndTheBytes) {
     const auto result = run_driver("putint 7 return 3", "", Output::merged);
     EXPECT_EQ(result.err, "TOTAL: 0H-0M-0S-0us\n7");
@@ -148,15 +172,42 @@ TEST(Exit, WritableOutputKeepsTheStatusAndTheBytes) {
 
 // 585 integers of seven digits and one byte fill a 4096-byte buffer
 // exactly, so its write fails during the run and the last byte finds an
-// empty buffer: only the stream's error flag still tells of the failure,
-// and the reason is no longer known.
-TEST(Exit, AWriteThatFailedDuringTheRunIsStillAFailure) {
+// empty buffer.
+std::string fills_the_buffer_then_two_bytes() {
     std::string operations;
     for (int i = 0; i < 585; ++i) operations += "putint 1234567 ";
-    const auto result = run_driver(operations + "putch 65 putch 66", "", Output::full);
+    return operations + "putch 65 putch 66";
+}
+
+// Only the stream's error flag still tells of the failure, and its reason
+// is no longer known.
+TEST(Exit, AWriteThatFailedDuringTheRunIsStillAFailure) {
+    const auto result = run_driver(fills_the_buffer_then_two_bytes(), "", Output::full);
     EXPECT_EQ(result.err, std::string(vxtest::kEmptyReport) +
-                              "vxlib: cannot write standard output: write error\n");
+                              "vxlib: cannot write standard output: a write failed earlier in "
+                              "the run\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// Another stream that fails at exit, on a pipe that nobody reads, lends
+// standard output none of its reason.
+TEST(Exit, TheReasonGivenIsStandardOutputsOwn) {
+    const struct {
+        const char *name;
+        std::string operations;
+        const char *reason;
+    } cases[] = {
+        {"failing at exit", "brokenpipe lost putint 7", "No space left on device"},
+        {"failed earlier in the run", "brokenpipe lost " + fills_the_buffer_then_two_bytes(),
+         "a write failed earlier in the run"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_driver(c.operations, "", Output::full);
+        EXPECT_EQ(result.err, std::string(vxtest::kEmptyReport) +
+                                  "vxlib: cannot write standard output: " + c.reason + "\n");
+        EXPECT_EQ(result.status, 1);
+    }
 }
 
 // A plug-in that takes in the archive and is unloaded writes its report

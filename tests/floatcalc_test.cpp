@@ -198,6 +198,17 @@ TEST(Floatcalc, NamesAReadErrorWithItsReason) {
     EXPECT_EQ(closed.status, 1);
 }
 
+// The refusal is known after 256 bytes of a word, however long it goes on.
+TEST(Floatcalc, RefusesAnEndlessWord) {
+    const auto result = vxtest::run_process_reading(FLOATCALC_PATH, {}, "/dev/zero",
+                                                    Output::separate, 20);
+    std::string zeros;
+    for (int i = 0; i < 32; ++i) zeros += "\\x00";
+    EXPECT_EQ(result.err,
+              "floatcalc: array count: expected an integer, found \"" + zeros + "\"\n" + kReport);
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST(Floatcalc, FailsWhenItsOutputCannotBeWritten) {
     const auto result = floatcalc("0 1 1 1 1 1 1 1 1 1", Output::full);
     EXPECT_EQ(result.status, 1);

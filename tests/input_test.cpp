@@ -4,6 +4,7 @@
 
 namespace {
 
+using vxtest::Output;
 using vxtest::run_driver;
 
 struct ReadCase {
@@ -190,11 +191,27 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         {"try_getint try_getint read_word 32", "x 5 y", "2 -1\n0 5\nword[y] 1\n"},
         // A byte read in between ends the hand-back.
         {"try_getint try_getch read_word 32", "x y", "2 -1\n0 32\nword[y] 1\n"},
-        // A word longer than the reader's room is consumed and refused.
+        // A word longer than the reader's room is refused once its 256th
+        // byte is seen; the rest stays unread.
         {"try_getint read_word 8 rest", std::string(300, '1') + " 5",
-         "2 -1\nword[1111111] 7\nrest[ 5]\n"},
-        // The next word after a too-long one is read afresh.
+         "2 -1\nword[1111111] 7\nrest[" + std::string(45, '1') + " 5]\n"},
+        // The next checked read skips the rest, so that the next word is
+        // read afresh; it refuses the word again while 256 bytes more do
+        // not end it.
         {"try_getint try_getint", std::string(300, 'a') + " 5", "2 -1\n0 5\n"},
+        {"try_getint read_word 8 try_getfloat", std::string(300, 'a') + " 5",
+         "2 -1\nword[aaaaaaa] 7\n0 40a00000\n"},
+        {"try_getint try_getint read_word 8 try_getint", "b" + std::string(700, 'a') + " 5",
+         "2 -1\n2 -1\nword[baaaaaa] 7\n0 5\n"},
+        {"try_getint try_getint try_getint", std::string(767, 'a') + " 5",
+         "2 -1\n2 -1\n0 5\n"},
+        {"try_getint try_getint try_getint try_getint", std::string(768, 'a') + " 5",
+         "2 -1\n2 -1\n2 -1\n0 5\n"},
+        // Any other read takes the input from where it stands.
+        {"try_getint try_getch try_getint", std::string(300, '1') + " 5",
+         "2 -1\n0 49\n5 -1\n"},
+        {"try_getint getint try_getint", std::string(300, '1') + " 5",
+         "2 -1\n2147483647\n0 5\n"},
         {"try_getint", std::string(255, '0') + "1", "2 -1\n"},
         {"try_getint", std::string(254, '0') + "1", "0 1\n"},
     });
@@ -211,6 +228,16 @@ TEST(TryReaders, TellAReadErrorFromTheEndOfInput) {
         EXPECT_EQ(vxtest::run_process_reading(VXDRIVER_PATH, {c.reader}, "/").out, c.printed);
         EXPECT_EQ(vxtest::run_process(VXDRIVER_PATH, {c.reader}, std::nullopt).out, c.printed);
     }
+}
+
+// An endless word holds no read: each checked read refuses it within a
+// bounded count of bytes.
+TEST(TryReaders, RefuseAnEndlessWordWithinBoundedInput) {
+    const auto result = vxtest::run_process_reading(
+        VXDRIVER_PATH, {"try_getint", "try_getfloat", "read_word", "8", "try_getint"}, "/dev/zero",
+        Output::separate, 20);
+    EXPECT_EQ(result.out, "2 -1\n2 bf800000\nword[] 7\n2 -1\n");
+    EXPECT_EQ(result.status, 0);
 }
 
 TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead) {

@@ -40,10 +40,6 @@ void TempFile::write_all(const std::string &text) const {
 
 namespace {
 
-// A child that runs longer than this is stopped and reported; emulated
-// programs are slow, but none of the tests' programs takes a second.
-constexpr unsigned kDeadlineSeconds = 60;
-
 void connect_stdout(Output output, int out_fd, int err_fd) {
     switch (output) {
     case Output::separate: dup2(out_fd, 1); break;
@@ -75,11 +71,11 @@ std::vector<std::string> command_line(const std::string &program,
 // Only async-signal-safe calls are made between fork and exec.  The
 // alarm survives exec, so a child past its deadline is ended by SIGALRM.
 [[noreturn]] void exec_child(char *const *argv, bool has_input, int in_fd, Output output,
-                             int out_fd, int err_fd) {
+                             int out_fd, int err_fd, unsigned deadline_seconds) {
     if (has_input) dup2(in_fd, 0); else close(0);
     dup2(err_fd, 2);
     connect_stdout(output, out_fd, err_fd);
-    alarm(kDeadlineSeconds);
+    alarm(deadline_seconds);
     execv(argv[0], argv);
     _exit(127);
 }
@@ -107,7 +103,7 @@ namespace {
 
 // in_fd < 0 runs the program with standard input closed.
 ProcessResult run_with_input(const std::string &program, const std::vector<std::string> &args,
-                             int in_fd, Output output) {
+                             int in_fd, Output output, unsigned deadline_seconds) {
     TempFile out, err;
     std::vector<std::string> words = command_line(program, args);
     std::vector<char *> argv;
@@ -115,13 +111,14 @@ ProcessResult run_with_input(const std::string &program, const std::vector<std::
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot fork");
-    if (pid == 0) exec_child(argv.data(), in_fd >= 0, in_fd, output, out.fd(), err.fd());
+    if (pid == 0)
+        exec_child(argv.data(), in_fd >= 0, in_fd, output, out.fd(), err.fd(), deadline_seconds);
     int wait_status = 0;
     while (waitpid(pid, &wait_status, 0) < 0)
         if (errno != EINTR) throw std::runtime_error("cannot wait for " + program);
     if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGALRM)
         throw std::runtime_error(program + " did not finish within " +
-                                 std::to_string(kDeadlineSeconds) + " s");
+                                 std::to_string(deadline_seconds) + " s");
     const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                               : 128 + WTERMSIG(wait_status);
     return {out.contents(), err.contents(), status};
@@ -130,20 +127,21 @@ ProcessResult run_with_input(const std::string &program, const std::vector<std::
 }  // namespace
 
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
-                          const std::optional<std::string> &input, Output output) {
-    if (!input.has_value()) return run_with_input(program, args, -1, output);
+                          const std::optional<std::string> &input, Output output,
+                          unsigned deadline_seconds) {
+    if (!input.has_value()) return run_with_input(program, args, -1, output, deadline_seconds);
     TempFile in;
     in.write_all(*input);
-    return run_with_input(program, args, in.fd(), output);
+    return run_with_input(program, args, in.fd(), output, deadline_seconds);
 }
 
 ProcessResult run_process_reading(const std::string &program,
                                   const std::vector<std::string> &args, const std::string &path,
-                                  Output output) {
+                                  Output output, unsigned deadline_seconds) {
     const int in_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in_fd < 0) throw std::runtime_error("cannot open " + path);
     try {
-        ProcessResult result = run_with_input(program, args, in_fd, output);
+        ProcessResult result = run_with_input(program, args, in_fd, output, deadline_seconds);
         close(in_fd);
         return result;
     } catch (...) {

@@ -47,14 +47,20 @@ std::vector<std::string> split_words(const std::string &text);
 // newline is not a line.
 std::vector<std::string> lines_of(const std::string &text);
 
+// A child that runs longer than its deadline is ended, and the run throws;
+// emulated programs are slow, but none of the tests' programs takes a second.
+inline constexpr unsigned kDeadlineSeconds = 60;
+
 // Input nullopt runs the program with standard input closed.
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const std::optional<std::string> &input,
-                          Output output = Output::separate);
+                          Output output = Output::separate,
+                          unsigned deadline_seconds = kDeadlineSeconds);
 
 // Standard input is the file or folder at path, opened for reading.
 ProcessResult run_process_reading(const std::string &program,
                                   const std::vector<std::string> &args, const std::string &path,
-                                  Output output = Output::separate);
+                                  Output output = Output::separate,
+                                  unsigned deadline_seconds = kDeadlineSeconds);
 
 }  // namespace vxtest

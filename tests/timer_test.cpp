@@ -118,7 +118,12 @@ TEST(Timers, TheTotalCarriesAtEveryUnitBoundary) {
         {"13599 0", "10001 0", "1H-0M-0S-0us"},
         {"11800 0", "11800 0", "1H-0M-0S-0us"},
         {"8200 0", "8200 0", "-1H-0M-0S-0us"},
-        {"10001 0", "9999 500000", "0H-0M-1S--500000us"},  // signs are not mixed across units
+        // The total has one sign, whatever the signs of its intervals.
+        {"10001 0", "9999 500000", "0H-0M-0S-500000us"},
+        {"10001 500000", "9999 300000", "0H-0M-0S-800000us"},
+        {"9998 0", "10000 500000", "0H-0M--1S--500000us"},
+        {"13600 0", "9999 0", "0H-59M-59S-0us"},
+        {"6400 0", "10000 1", "0H--59M--59S--999999us"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.first) + " and " + c.second);
@@ -137,6 +142,46 @@ TEST(Timers, HoursSaturateInEachIntervalAndInTheTotal) {
               "Timer@0001-0002: 2147483647H-0M-0S-0us\n"
               "Timer@0003-0004: 2147483647H-0M-0S-0us\n"
               "TOTAL: 2147483647H-0M-0S-0us\n");
+}
+
+// A total beyond the int hours saturates as an interval does.
+TEST(Timers, ATotalBeyondTheIntHoursSaturates) {
+    const auto lines = lines_of(
+        run_driver("clock 0 0 start 1 clock 7730941132799 999999 stop 2 clock 0 0 start 3 "
+                   "clock 3600 0 stop 4")
+            .err);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Timer@0001-0002: 2147483647H-59M-59S-999999us");
+    EXPECT_EQ(lines[2], "TOTAL: 2147483647H-0M-0S-0us");
+}
+
+// A fake or broken clock may give microseconds outside a second: they
+// count as the time they stand for, and never overflow.
+TEST(Timers, ClockMicrosecondsOutsideASecondCountAsTheTimeTheyStandFor) {
+    const std::vector<ReportCase> cases = {
+        {"a second and a half of microseconds", "clock 100 1500000 start 1 clock 102 0 stop 2",
+         "Timer@0001-0002: 0H-0M-0S-500000us\nTOTAL: 0H-0M-0S-500000us\n"},
+        {"negative microseconds", "clock 100 -1 start 1 clock 100 0 stop 2",
+         "Timer@0001-0002: 0H-0M-0S-1us\nTOTAL: 0H-0M-0S-1us\n"},
+        {"two hours of microseconds", "clock 0 0 start 1 clock 0 7200000000 stop 2",
+         "Timer@0001-0002: 2H-0M-0S-0us\nTOTAL: 2H-0M-0S-0us\n"},
+        {"beyond the seconds' range", "clock 9223372036854775807 1000000 start 1 "
+         "clock 9223372036854775807 0 stop 2",
+         "Timer@0001-0002: 0H-0M--1S-0us\nTOTAL: 0H-0M--1S-0us\n"},
+        {"the microseconds' whole range back",
+         "clock 0 9223372036854775807 start 1 clock 0 -9223372036854775808 stop 2",
+         "Timer@0001-0002: -2147483648H-0M-0S-0us\nTOTAL: -2147483648H-0M-0S-0us\n"},
+        {"both ranges at once",
+         "clock -9223372036854775808 -9223372036854775808 start 1 "
+         "clock 9223372036854775807 9223372036854775807 stop 2",
+         "Timer@0001-0002: 2147483647H-0M-0S-0us\nTOTAL: 2147483647H-0M-0S-0us\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_driver(c.operations);
+        EXPECT_EQ(result.err, c.report);
+        EXPECT_EQ(result.status, 0);
+    }
 }
 
 // A clock difference whose microseconds no 64-bit count holds still

@@ -6,6 +6,7 @@
  *
  * It supplies its own gettimeofday, which the library's timers then reach:
  * the clock stands still until a "clock" operation sets it. */
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +37,25 @@ __attribute__((constructor)) static void stop_before_start_up(void) {
 }
 
 static void write_at_exit(void) { fputs("atexit function\n", stderr); }
+
+static int signal_status;
+
+/* A program's fault that the library must not turn into a hang. */
+static void exit_from_handler(int signal_number) {
+    (void)signal_number;
+    exit(signal_status);
+}
+
+/* Writes to standard output until a timer's signal, after a millisecond of
+ * processor time, calls exit from its handler, most likely in the middle
+ * of a write. */
+static void write_until_signal_exits(int status) {
+    struct itimerval after = {{0, 0}, {0, 1000}};
+    signal_status = status;
+    if (signal(SIGPROF, exit_from_handler) == SIG_ERR || setitimer(ITIMER_PROF, &after, NULL) != 0)
+        exit(98);
+    for (;;) putint(1234567);
+}
 
 static float float_from_bits(uint32_t bits) {
     float value;
@@ -183,7 +203,7 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "putf-plain")) { putf("plain"); return 1; }
     if (!strcmp(op, "clock")) {
         fake_now.tv_sec = (time_t)strtoll(argv[i + 1], NULL, 10);
-        fake_now.tv_usec = (suseconds_t)number(argv[i + 2]);
+        fake_now.tv_usec = (suseconds_t)strtoll(argv[i + 2], NULL, 10);
         return 3;
     }
     if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }
@@ -201,6 +221,17 @@ static int run(char **argv, int i) {
         if (log == NULL) exit(98);
         fprintf(log, "%s\n", argv[i + 2]);
         return 3;
+    }
+    if (!strcmp(op, "brokenpipe")) {
+        /* A line left in the buffer of a stream on a pipe that nobody
+         * reads, with SIGPIPE ignored, so that its write fails at exit. */
+        int ends[2];
+        if (signal(SIGPIPE, SIG_IGN) == SIG_ERR || pipe(ends) != 0) exit(98);
+        close(ends[0]);
+        FILE *log = fdopen(ends[1], "w");
+        if (log == NULL) exit(98);
+        fprintf(log, "%s\n", argv[i + 1]);
+        return 2;
     }
     if (!strcmp(op, "data")) {
         /* A data file that the program opens and keeps open. */
@@ -222,6 +253,7 @@ static int run(char **argv, int i) {
         return 2;
     }
     if (!strcmp(op, "atexit")) { atexit(write_at_exit); return 1; }
+    if (!strcmp(op, "exit-on-signal")) write_until_signal_exits((int)number(argv[i + 1]));
     if (!strcmp(op, "unrecorded")) { vxlib_unrecorded_stops = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "return")) { main_status = (int)number(argv[i + 1]); return 2; }
     if (!strcmp(op, "exit")) exit((int)number(argv[i + 1]));
