@@ -5,7 +5,9 @@
 // stream's position before and after).  A plain reader's failed read may
 // consume only what the C library's formatted input is known to consume; a
 // checked reader consumes one whole word and converts all of it or refuses
-// it, and vxlib_read_word then hands the refused word back.  The unbounded
+// it, and vxlib_read_word then hands the refused word back.  A word too
+// long is refused at its 256th byte, and the next checked read skips at
+// most 256 bytes of its rest, refusing it again while it goes on.  The unbounded
 // array readers are left out: their caller must know the count fits.
 #include <cctype>
 #include <cerrno>
@@ -36,6 +38,13 @@ public:
         const long after = std::ftell(stdin);
         const auto at = static_cast<std::size_t>(after);
         return at >= input_bytes.size() || std::isspace(static_cast<unsigned char>(input_bytes[at]));
+    }
+    // Whether the read stopped between two bytes of one word.
+    bool stops_within_word() const {
+        const auto at = static_cast<std::size_t>(std::ftell(stdin));
+        return at > 0 && at < input_bytes.size() &&
+               !std::isspace(static_cast<unsigned char>(input_bytes[at - 1])) &&
+               !std::isspace(static_cast<unsigned char>(input_bytes[at]));
     }
     // What the read consumed, without the white space it skipped.
     std::string text(bool skip_space = true) const {
@@ -135,48 +144,95 @@ std::string refused_word;
 
 constexpr std::size_t kLongestWord = 255;
 
+// Whether the last checked read stopped inside a word too long, so that the
+// next one skips its rest; and what vxlib_read_word hands back when the
+// word is refused again.
+bool inside_long_word = false;
+Refusal long_word_refusal = Refusal::none;
+
 bool has_space(const std::string &text) {
     for (const char c : text)
         if (std::isspace(static_cast<unsigned char>(c))) return true;
     return false;
 }
 
-// A checked read consumed one whole word (or nothing at the end of input);
-// a refused word is kept for vxlib_read_word.
-void check_word_read(vxlib_read_status status, const std::string &word, const Consumed &consumed) {
-    check(!has_space(word) && consumed.at_word_end());
-    check(status != VXLIB_READ_ERROR && (status == VXLIB_READ_END) == word.empty());
+// What a checked read made of the bytes it consumed: the same too-long
+// word refused again, or one word, whole or cut at 255 bytes.
+struct WordRead {
+    bool again;
+    std::string word;
+    bool cut;
+};
+
+WordRead word_read(const Consumed &consumed) {
+    std::string raw = consumed.text(false);
+    if (inside_long_word) {
+        std::size_t rest = 0;
+        while (rest < raw.size() && !std::isspace(static_cast<unsigned char>(raw[rest]))) ++rest;
+        check(rest <= kLongestWord + 1);
+        if (rest == raw.size() && consumed.stops_within_word()) {
+            check(rest == kLongestWord + 1);
+            return {true, "", true};
+        }
+        raw.erase(0, rest);
+    }
+    std::size_t start = 0;
+    while (start < raw.size() && std::isspace(static_cast<unsigned char>(raw[start]))) ++start;
+    const std::string word = raw.substr(start);
+    const bool cut = consumed.stops_within_word();
+    check(!has_space(word) && (cut ? word.size() == kLongestWord : consumed.at_word_end()));
+    inside_long_word = cut;
+    return {false, word, cut};
+}
+
+// The too-long word refused again: nothing is written, and the word is
+// handed back as it was first refused.
+bool refused_again(const WordRead &read, vxlib_read_status status) {
+    if (!read.again) return false;
+    check(status == VXLIB_READ_MISMATCH);
+    refusal = long_word_refusal;
+    return true;
+}
+
+// A checked read consumed one word (or nothing at the end of input); a
+// refused word is kept for vxlib_read_word.
+void check_word_read(vxlib_read_status status, const WordRead &read) {
+    check(status != VXLIB_READ_ERROR && (status == VXLIB_READ_END) == read.word.empty());
     const bool refused = status == VXLIB_READ_MISMATCH || status == VXLIB_READ_OUT_OF_RANGE;
     refusal = refused ? Refusal::known : Refusal::none;
-    refused_word = word;
+    refused_word = read.word;
+    long_word_refusal = Refusal::known;
 }
 
 // Whether a conversion took all of the word, which a NUL byte cuts short.
-bool converted_whole(const std::string &word, const char *end) {
-    return word.size() <= kLongestWord && end == word.c_str() + word.size();
+bool converted_whole(const WordRead &read, const char *end) {
+    return !read.cut && end == read.word.c_str() + read.word.size();
 }
 
-void check_checked_int(vxlib_read_status status, int value, const std::string &word) {
+void check_checked_int(vxlib_read_status status, int value, const WordRead &read) {
     if (status == VXLIB_READ_END) return;
     char *end = nullptr;
     errno = 0;
-    const long long converted = std::strtoll(word.c_str(), &end, 10);
+    const long long converted = std::strtoll(read.word.c_str(), &end, 10);
     const bool in_range = errno != ERANGE && converted >= INT_MIN && converted <= INT_MAX;
-    if (!converted_whole(word, end)) check(status == VXLIB_READ_MISMATCH);
+    if (!converted_whole(read, end)) check(status == VXLIB_READ_MISMATCH);
     else if (!in_range) check(status == VXLIB_READ_OUT_OF_RANGE);
     else check(status == VXLIB_READ_OK && value == converted);
 }
 
-void check_checked_float(vxlib_read_status status, float value, const std::string &word) {
+void check_checked_float(vxlib_read_status status, float value, const WordRead &read) {
     if (status == VXLIB_READ_END) return;
     char *end = nullptr;
-    const float converted = std::strtof(word.c_str(), &end);
-    if (!converted_whole(word, end)) check(status == VXLIB_READ_MISMATCH);
+    const float converted = std::strtof(read.word.c_str(), &end);
+    if (!converted_whole(read, end)) check(status == VXLIB_READ_MISMATCH);
     else check(status == VXLIB_READ_OK && std::memcmp(&value, &converted, sizeof value) == 0);
 }
 
+// Its items are checked reads, so the input stands inside a word too long
+// exactly where the read stopped between two bytes of one.
 template <typename T, typename Reader>
 void read_counted(Reader reader) {
+    const Consumed consumed;
     T array[kCapacity + 1] = {};
     const T guard = array[kCapacity];
     int count = -1;
@@ -189,6 +245,8 @@ void read_counted(Reader reader) {
     check(std::memcmp(&array[kCapacity], &guard, sizeof guard) == 0);
     const bool refused = status == VXLIB_READ_MISMATCH || status == VXLIB_READ_OUT_OF_RANGE;
     refusal = refused ? Refusal::unknown : Refusal::none;
+    inside_long_word = consumed.stops_within_word();
+    long_word_refusal = Refusal::unknown;
 }
 
 // Whether the C library converts the text as a whole (for a float, but
@@ -209,6 +267,7 @@ bool converts_as_float(const std::string &text) {
 void read_int() {
     const Consumed consumed;
     const int value = getint();
+    inside_long_word = false;
     const std::string text = consumed.text();
     const vxlib_read_status status = converts_as_int(text) ? VXLIB_READ_OK : VXLIB_READ_MISMATCH;
     check(status == VXLIB_READ_OK || value == 0);
@@ -218,6 +277,7 @@ void read_int() {
 void read_float() {
     const Consumed consumed;
     const float value = getfloat();
+    inside_long_word = false;
     const std::string text = consumed.text();
     const vxlib_read_status status = converts_as_float(text) ? VXLIB_READ_OK : VXLIB_READ_MISMATCH;
     check(status == VXLIB_READ_OK || (value == 0.0f && !std::signbit(value)));
@@ -230,27 +290,30 @@ void read_checked_int() {
     constexpr int kUnread = -12345;
     int value = kUnread;
     const vxlib_read_status status = vxlib_try_getint(&value);
-    const std::string word = consumed.text();
     check_status(status);
     check(status == VXLIB_READ_OK || value == kUnread);
-    check_word_read(status, word, consumed);
-    check_checked_int(status, value, word);
+    const WordRead read = word_read(consumed);
+    if (refused_again(read, status)) return;
+    check_word_read(status, read);
+    check_checked_int(status, value, read);
 }
 
 void read_checked_float() {
     const Consumed consumed;
     float value = -7.0f;
     const vxlib_read_status status = vxlib_try_getfloat(&value);
-    const std::string word = consumed.text();
     check_status(status);
     check(status == VXLIB_READ_OK || value == -7.0f);
-    check_word_read(status, word, consumed);
-    check_checked_float(status, value, word);
+    const WordRead read = word_read(consumed);
+    if (refused_again(read, status)) return;
+    check_word_read(status, read);
+    check_checked_float(status, value, read);
 }
 
 void read_char() {
     const Consumed consumed;
     const int byte = getch();
+    inside_long_word = false;
     const std::string text = consumed.text(false);
     check(byte >= 0 && byte <= 255);
     check(text.empty() ? byte == 0 : text.size() == 1 && byte == static_cast<unsigned char>(text[0]));
@@ -266,6 +329,7 @@ void read_word() {
     check(length >= 0 && static_cast<std::size_t>(length) < sizeof word && word[length] == '\0');
     const auto size = static_cast<std::size_t>(length);
     if (refusal == Refusal::none) {
+        inside_long_word = false;
         const std::string text = consumed.text();
         check(text.size() == size && std::memcmp(word, text.data(), size) == 0);
     } else {
@@ -300,6 +364,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         char word[1];
         vxlib_read_word(word, sizeof word);
         refusal = Refusal::none;
+        // And a word too long in the last run is not gone on with.
+        getch();
+        inside_long_word = false;
     }
     input_bytes = std::string_view(reinterpret_cast<const char *>(data) + plan, size - plan);
     StdinFrom input(data + plan, size - plan);

@@ -69,9 +69,10 @@ void run_step(Data &data, Model &model) {
     case 1: stop(model, static_cast<int>(static_cast<std::int16_t>(data.take(2)))); break;
     case 2:
         // Seconds within about 2^39 either way of the Epoch, so that every
-        // difference fits the microseconds of a 64-bit count.
+        // difference fits the microseconds of a 64-bit count; microseconds
+        // within 2^23 either way, beyond a second as a broken clock's.
         now.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(data.take(5) << 24) >> 24);
-        now.tv_usec = static_cast<suseconds_t>(data.take(3) % 1000000);
+        now.tv_usec = static_cast<suseconds_t>(static_cast<std::int32_t>(data.take(3) << 8) >> 8);
         break;
     case 3:
         for (auto n = data.take(1) * 8; n > 0; --n) stop(model, 0);
@@ -138,13 +139,11 @@ void check_report(std::string_view report, const Model &model) {
     Lines lines(report);
     std::string_view line;
     __int128 total = 0;
-    bool any_positive = false, any_negative = false, any_saturated = false;
+    bool any_saturated = false;
     for (const long long micros : model.recorded) {
         check(lines.next(&line));
         check_interval_line(line, micros);
         total += micros;
-        any_positive |= micros > 0;
-        any_negative |= micros < 0;
         // The total saturates as it is summed, so a sum that saturated on
         // the way can come back within range with another value.
         any_saturated |= saturated(micros) || saturated(total);
@@ -159,8 +158,7 @@ void check_report(std::string_view report, const Model &model) {
     }
     Fields f{};
     check(lines.next(&line) && expect(line, "TOTAL: ") && parse_fields(line, &f));
-    check(lines.rest().empty() && within_units(f));
-    if (!(any_positive && any_negative)) check(one_sign(f));
+    check(lines.rest().empty() && within_units(f) && one_sign(f));
     if (!any_saturated && !saturated(total)) check(micros_of(f) == total);
 }
 

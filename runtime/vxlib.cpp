@@ -227,8 +227,6 @@ Span normalised(Span span) {
 // their microseconds still fit a 64-bit count.
 constexpr long long kSaturatingSeconds = (static_cast<long long>(INT_MAX) + 1) * 3600;
 
-constexpr long long kMicrosPerHour = 3600LL * 1000000;
-
 // A length too long to show: only its hours show, at the int limit.
 Span saturated(bool positive) { return {positive ? INT_MAX : INT_MIN, 0, 0, 0}; }
 
