@@ -201,7 +201,7 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         {"try_getint try_getint", std::string(300, 'a') + " 5", "2 -1\n0 5\n"},
         {"try_getint read_word 8 try_getfloat", std::string(300, 'a') + " 5",
          "2 -1\nword[aaaaaaa] 7\n0 40a00000\n"},
-        {"try_getint try_getint read_word 8 try_getint", "b" + std::string(700, 'a') + " 5",
+        {"try_getint try_getint read_word 8 try_getint", std::string(1, 'b').append(700, 'a') + " 5",
          "2 -1\n2 -1\nword[baaaaaa] 7\n0 5\n"},
         {"try_getint try_getint try_getint", std::string(767, 'a') + " 5",
          "2 -1\n2 -1\n0 5\n"},
