@@ -433,13 +433,16 @@ void write_out_every_stream() {
 
 // A closed standard descriptor would be taken by the next file that the
 // program opens, which would then receive its standard output, its
-// report or its input.  It is held instead by the null device opened the
-// other way round, so that using it fails as a closed one does (EBADF).
-// A shared object leaves its host's descriptors as the host keeps them.
+// report or its input.  It is held instead by a stand-in that reads and
+// writes fail on as on a closed one (EBADF): the root folder opened as a
+// mere path, which needs no device file, so that it is there in a chroot
+// or a minimal container too.  It is closed on exec, so that a program the
+// process starts finds the descriptor closed, as it was.  A shared object
+// leaves its host's descriptors as the host keeps them.
 void hold_closed_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int stand_in = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        const int stand_in = open("/", O_PATH | O_CLOEXEC);
         if (stand_in >= 0 && stand_in != fd) {
             dup3(stand_in, fd, O_CLOEXEC);
             close(stand_in);

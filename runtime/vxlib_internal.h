@@ -17,7 +17,8 @@ extern "C" {
 #endif
 
 /* before_main runs before main: it gives each closed standard descriptor a
- * stand-in that fails as a closed one does, clears the timers, and arranges
+ * stand-in that fails as a closed one does (the root folder opened as a
+ * path alone, which needs no device file), clears the timers, and arranges
  * for after_main to run at normal exit.  after_main writes the report to
  * standard error.  If standard output then cannot be written, it says so
  * on standard error, writes out every other stream, and ends the process

@@ -164,6 +164,24 @@ TEST(Exit, ExitFromASignalHandlerThatInterruptedAWriteDoesNotHang) {
     EXPECT_EQ(hung, 0) << hung << " of 100 runs did not end";
 }
 
+// The stand-in needs no file: where /dev/null cannot be opened, a closed
+// standard output still does not become the program's log.
+TEST(Exit, AClosedStandardDescriptorIsHeldWithoutTheNullDevice) {
+#ifndef WITHOUT_DEV_NULL_PATH
+    GTEST_SKIP() << "the programs run under an emulator";
+#else
+    const TempFile log;
+    const auto result = run_process(WITHOUT_DEV_NULL_PATH,
+                                    {VXDRIVER_PATH, "log", log.path(), "written", "putint", "7"}, "");
+    if (result.status == 77) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(log.contents(), "written\n");
+    EXPECT_NE(result.err.find("vxlib: cannot write standard output: Bad file descriptor"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.status, 1);
+#endif
+}
+
 TEST(Exit, WritableOutputKeepsTheStatusAndTheBytes) {
     const auto result = run_driver("putint 7 return 3", "", Output::merged);
     EXPECT_EQ(result.err, "TOTAL: 0H-0M-0S-0us\n7");
