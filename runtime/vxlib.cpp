@@ -30,6 +30,15 @@ void _IO_list_unlock(void);
 }
 #endif
 
+// Whether the main program holds a copy of the library, which then checks
+// standard output and keeps the status at exit.  Every copy defines this
+// one name weak and interposable, unlike the rest of its names, so that
+// copies that the dynamic linker lets see each other (a main program
+// linked with -rdynamic, shared objects loaded with RTLD_GLOBAL) share it.
+extern "C" {
+__attribute__((weak, visibility("default"))) int vxlib_main_program_copy = 0;
+}
+
 int _vexa_l1[VXLIB_TIMER_SLOTS];
 int _vexa_l2[VXLIB_TIMER_SLOTS];
 int _vexa_h[VXLIB_TIMER_SLOTS];
@@ -318,60 +327,6 @@ int exit_status = 1;
 // Set once the report is written, so that it is written once.
 bool reported = false;
 
-void exit_hook() {
-    if (!reported) after_main();
-}
-
-#if defined(__GLIBC__)
-void exit_hook_with_status(int status, void *) {
-    exit_status = status;
-    exit_hook();
-}
-
-// The first object that dl_iterate_phdr visits is the main program.
-int holds_address(dl_phdr_info *object, std::size_t, void *address) {
-    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
-    for (int i = 0; i < object->dlpi_phnum; ++i) {
-        const auto &segment = object->dlpi_phdr[i];
-        const std::uintptr_t begin = object->dlpi_addr + segment.p_vaddr;
-        if (segment.p_type == PT_LOAD && wanted - begin < segment.p_memsz) return 1;
-    }
-    return -1;
-}
-
-bool in_main_program() { return dl_iterate_phdr(holds_address, &exit_status) == 1; }
-
-// glibc tells on_exit functions the status.  Such a function outlives a
-// shared object that is unloaded, so only the main program registers one.
-bool arrange_exit_hook_with_status(bool main_program) {
-    return main_program && on_exit(exit_hook_with_status, nullptr) == 0;
-}
-#else
-// Where the library cannot tell, it takes itself for part of the program.
-bool in_main_program() { return true; }
-bool arrange_exit_hook_with_status(bool) { return false; }
-#endif
-
-// The hook runs among the functions registered with atexit, in reverse
-// order of registration: after those that the program registers once it
-// runs, before those registered earlier (such as the C++ library's flush
-// of std::cout) and before every exit-time destructor.  An atexit function
-// of a shared object is the C library's to run or to drop when the object
-// is unloaded.
-void arrange_exit_hook(bool main_program) {
-    if (!arrange_exit_hook_with_status(main_program)) std::atexit(exit_hook);
-}
-
-// Runs at the unload of a shared object that took the library in, before
-// the C library runs or drops its atexit function: the report of the
-// object's timers is written then; the host's standard output and status
-// stay the host's.  At process exit the hook has run already.
-__attribute__((destructor)) void report_at_unload() {
-    if (reported) return;
-    reported = true;
-    write_report();
-}
-
 // The process sees the low eight bits of the status: a status that is
 // not 0 there is kept, any other fails as 1.
 int failing_status(int status) { return (status & 0xFF) != 0 ? status : 1; }
@@ -429,6 +384,89 @@ void write_out_standard_output() {
 void write_out_every_stream() {
     write_out_other_streams();
     write_out_standard_output();
+}
+
+// Whether this copy is the main program's, and whether a shared object's
+// copy has written its report at exit and left standard output for later.
+bool main_copy = false;
+bool exiting = false;
+
+void write_report_unless_busy() {
+    if (!take_stream(stderr)) return;
+    write_report();
+    funlockfile(stderr);
+}
+
+// A shared object's copy writes only its own report at exit: standard
+// output and the status are the main program's copy's, whose hook runs
+// later, having been registered first.
+void exit_hook() {
+    if (reported) return;
+    if (main_copy) {
+        after_main();
+        return;
+    }
+    reported = true;
+    exiting = true;
+    write_report_unless_busy();
+}
+
+#if defined(__GLIBC__)
+void exit_hook_with_status(int status, void *) {
+    exit_status = status;
+    exit_hook();
+}
+
+// The first object that dl_iterate_phdr visits is the main program.
+int holds_address(dl_phdr_info *object, std::size_t, void *address) {
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const auto &segment = object->dlpi_phdr[i];
+        const std::uintptr_t begin = object->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && wanted - begin < segment.p_memsz) return 1;
+    }
+    return -1;
+}
+
+bool in_main_program() { return dl_iterate_phdr(holds_address, &exit_status) == 1; }
+
+// glibc tells on_exit functions the status.  Such a function outlives a
+// shared object that is unloaded, so only the main program registers one.
+bool arrange_exit_hook_with_status(bool main_program) {
+    return main_program && on_exit(exit_hook_with_status, nullptr) == 0;
+}
+#else
+// Where the library cannot tell, it takes itself for part of the program.
+bool in_main_program() { return true; }
+bool arrange_exit_hook_with_status(bool) { return false; }
+#endif
+
+// The hook runs among the functions registered with atexit, in reverse
+// order of registration: after those that the program registers once it
+// runs, before those registered earlier (such as the C++ library's flush
+// of std::cout) and before every exit-time destructor.  An atexit function
+// of a shared object is the C library's to run or to drop when the object
+// is unloaded.
+void arrange_exit_hook(bool main_program) {
+    if (!arrange_exit_hook_with_status(main_program)) std::atexit(exit_hook);
+}
+
+// Runs at the unload of a shared object that took the library in, before
+// the C library runs or drops its atexit function: the report of the
+// object's timers is written then; the host's standard output and status
+// stay the host's.  At process exit it runs after every exit hook, the
+// main program's too: a host with no copy of its own, or none that this
+// copy can see, gets standard output checked here, before the C library
+// writes it out.
+__attribute__((destructor)) void report_at_unload() {
+    if (exiting) {
+        exiting = false;
+        if (vxlib_main_program_copy == 0) write_out_every_stream();
+        return;
+    }
+    if (reported) return;
+    reported = true;
+    write_report();
 }
 
 // A closed standard descriptor would be taken by the next file that the
@@ -608,17 +646,18 @@ void vxlib_reset_timers(void) {
 
 __attribute__((constructor)) void before_main(void) {
     const bool main_program = in_main_program();
-    if (main_program) hold_closed_standard_descriptors();
+    main_copy = main_program;
+    if (main_program) {
+        vxlib_main_program_copy = 1;
+        hold_closed_standard_descriptors();
+    }
     vxlib_reset_timers();
     arrange_exit_hook(main_program);
 }
 
 void after_main(void) {
     reported = true;
-    if (take_stream(stderr)) {
-        write_report();
-        funlockfile(stderr);
-    }
+    write_report_unless_busy();
     write_out_every_stream();
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using vxtest::lines_of;
 using vxtest::Output;
 using vxtest::run_driver;
 using vxtest::run_process;
@@ -259,6 +260,53 @@ TEST(Exit, APlugInThatTakesInTheLibraryLeavesItsHostWhole) {
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.status, c.status);
     }
+}
+
+// Every copy of the library keeps its own timers, even where the dynamic
+// linker lets it see another's symbols: the host's (linked with -rdynamic)
+// and an earlier plug-in's (loaded with RTLD_GLOBAL).  Each plug-in's copy
+// writes its report alone at exit, before the host's; the host's copy
+// checks standard output and keeps the host's status.
+TEST(Exit, PlugInsThatTakeInTheLibraryKeepTheirOwnTimersAndLeaveTheHostItsStatus) {
+    const std::string reports =
+        "Timer@0020-0021: 0H-0M-3S-0us\nTOTAL: 0H-0M-3S-0us\n"
+        "Timer@0010-0011: 0H-0M-2S-0us\nTOTAL: 0H-0M-2S-0us\n"
+        "Timer@0001-0002: 0H-0M-1S-0us\nTimer@0003-0004: 0H-0M-4S-0us\nTOTAL: 0H-0M-5S-0us\n";
+    const struct {
+        const char *name;
+        Output output;
+        const char *out;
+        std::string err;
+    } cases[] = {
+        {"output written", Output::separate, "7 host done\n", reports},
+        {"output failing", Output::full, "",
+         reports + "vxlib: cannot write standard output: No space left on device\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_process(TIMING_HOST_PATH, {DLOPEN_PLUGIN_PATH, DLOPEN_PLUGIN_B_PATH, "3"},
+                                        "", c.output);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 3);
+    }
+}
+
+// A host that keeps its symbols to itself hides its copy from the plug-ins'
+// copies, which then check standard output only after its copy has: its
+// report and its status stay whole.  The plug-ins read the real clock.
+TEST(Exit, PlugInsThatCannotSeeTheHostsCopyStillLeaveItItsStatus) {
+    const auto result = run_process(UNEXPORTED_HOST_PATH, {DLOPEN_PLUGIN_PATH, DLOPEN_PLUGIN_B_PATH, "3"},
+                                    "", Output::full);
+    const auto lines = lines_of(result.err);
+    ASSERT_EQ(lines.size(), 8u) << result.err;
+    EXPECT_EQ(lines[0].rfind("Timer@0020-0021: ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("Timer@0010-0011: ", 0), 0u);
+    EXPECT_EQ(lines[4], "Timer@0001-0002: 0H-0M-1S-0us");
+    EXPECT_EQ(lines[5], "Timer@0003-0004: 0H-0M-4S-0us");
+    EXPECT_EQ(lines[6], "TOTAL: 0H-0M-5S-0us");
+    EXPECT_EQ(lines[7], "vxlib: cannot write standard output: No space left on device");
+    EXPECT_EQ(result.status, 3);
 }
 
 // The C++ library writes out std::cout at exit; the report still comes

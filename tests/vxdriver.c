@@ -203,7 +203,8 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "putf-plain")) { putf("plain"); return 1; }
     if (!strcmp(op, "clock")) {
         fake_now.tv_sec = (time_t)strtoll(argv[i + 1], NULL, 10);
-        fake_now.tv_usec = (suseconds_t)strtoll(argv[i + 2], NULL, 10);
+        /* The field is wider than suseconds_t on 32-bit targets. */
+        fake_now.tv_usec = strtoll(argv[i + 2], NULL, 10);
         return 3;
     }
     if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }
