@@ -239,6 +239,17 @@ constexpr long long kSaturatingSeconds = (static_cast<long long>(INT_MAX) + 1) *
 // A length too long to show: only its hours show, at the int limit.
 Span saturated(bool positive) { return {positive ? INT_MAX : INT_MIN, 0, 0, 0}; }
 
+// An interval of whole seconds and of microseconds above -1000000 and below
+// 1000000, its hours saturated where it is too long to count in
+// microseconds.  The range is tested as one unsigned comparison.
+Span interval_of(long long seconds, long long micros) {
+    const auto shifted = static_cast<unsigned long long>(seconds) +
+                         static_cast<unsigned long long>(kSaturatingSeconds - 1);
+    if (shifted >= static_cast<unsigned long long>(2 * kSaturatingSeconds - 1))
+        return saturated(seconds > 0);
+    return normalised({0, 0, 0, seconds * 1000000 + micros});
+}
+
 // A clock reading as seconds, the seconds that its microseconds carry
 // beyond 0 to 999999 (a fake or broken clock's), and those microseconds
 // within 0 to 999999.  The carry is kept apart from the seconds so that
@@ -249,31 +260,48 @@ struct Reading {
 
 Reading reading_of(const timeval &stamp) {
     const long long micros = stamp.tv_usec;
-    if (static_cast<unsigned long long>(micros) < 1000000) [[likely]]
-        return {stamp.tv_sec, 0, micros};
     const long long rest = micros % 1000000;
     return rest < 0 ? Reading{stamp.tv_sec, micros / 1000000 - 1, rest + 1000000}
                     : Reading{stamp.tv_sec, micros / 1000000, rest};
 }
 
-// The interval between two stamps, its hours saturated where it is too
-// long to count in microseconds.  The range is tested as one unsigned
-// comparison, and each overflow on a branch of its own: the clock pair is
-// the library's costliest bookkeeping.  Where the seconds overflow, the
+// The interval between any two stamps.  Where the seconds overflow, the
 // carries (below 2^44) cannot turn the sign.
 Span elapsed(const timeval &from, const timeval &to) {
     const Reading start = reading_of(from), end = reading_of(to);
     long long seconds = 0;
-    if (__builtin_sub_overflow(end.seconds, start.seconds, &seconds)) [[unlikely]]
+    if (__builtin_sub_overflow(end.seconds, start.seconds, &seconds))
         return saturated(end.seconds > start.seconds);
     const long long carried = end.carry - start.carry;
-    if (__builtin_add_overflow(seconds, carried, &seconds)) [[unlikely]]
-        return saturated(carried > 0);
-    const auto shifted = static_cast<unsigned long long>(seconds) +
-                         static_cast<unsigned long long>(kSaturatingSeconds - 1);
-    if (shifted >= static_cast<unsigned long long>(2 * kSaturatingSeconds - 1)) [[unlikely]]
-        return saturated(seconds > 0);
-    return normalised({0, 0, 0, seconds * 1000000 + (end.micros - start.micros)});
+    if (__builtin_add_overflow(seconds, carried, &seconds)) return saturated(carried > 0);
+    return interval_of(seconds, end.micros - start.micros);
+}
+
+// Kept out of line, so that the usual stop pays nothing for it.
+[[gnu::noinline, gnu::cold]] void record_any_interval(int slot, const timeval &from,
+                                                     const timeval &to) {
+    store_slot(slot, elapsed(from, to));
+}
+
+// Records the interval between two stamps in a slot.  The clock pair is the
+// library's costliest bookkeeping, so the usual pair takes a short way:
+// microseconds below 2^20 and seconds apart that an int holds give an
+// exact count that no saturation concerns.  Any other pair goes the long
+// way.
+void record_interval(int slot, const timeval &from, const timeval &to) {
+    const auto micros_bits =
+        static_cast<unsigned long long>(from.tv_usec) | static_cast<unsigned long long>(to.tv_usec);
+    long long seconds = 0;
+    if (micros_bits >= (1ULL << 20) ||
+        __builtin_sub_overflow(static_cast<long long>(to.tv_sec),
+                               static_cast<long long>(from.tv_sec), &seconds) ||
+        seconds != static_cast<int>(seconds)) [[unlikely]] {
+        record_any_interval(slot, from, to);
+        return;
+    }
+    store_slot(slot, normalised({0, 0, 0,
+                                 seconds * 1000000 +
+                                     (static_cast<long long>(to.tv_usec) - from.tv_usec)}));
 }
 
 // A recorded length in microseconds; its hours are within the int range,
@@ -625,7 +653,7 @@ void _vexa_stoptime(int line) {
         return;
     }
     _vexa_l2[slot] = line;
-    store_slot(slot, elapsed(_vexa_start, _vexa_end));
+    record_interval(slot, _vexa_start, _vexa_end);
     ++_vexa_idx;
 }
 
