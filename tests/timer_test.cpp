@@ -1,6 +1,7 @@
 // The driver supplies the clock: each "clock S US" sets the time of day
 // that the next start or stop reads, so no test waits for real time.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -156,18 +157,24 @@ TEST(Timers, ATotalBeyondTheIntHoursSaturates) {
 }
 
 // A fake or broken clock may give microseconds outside a second: they
-// count as the time they stand for, and never overflow.
+// count as the time they stand for, and never overflow.  The clock's
+// microseconds have 64 bits on most targets, 32 on some (sparc64).
 TEST(Timers, ClockMicrosecondsOutsideASecondCountAsTheTimeTheyStandFor) {
-    const std::vector<ReportCase> cases = {
+    std::vector<ReportCase> cases = {
         {"a second and a half of microseconds", "clock 100 1500000 start 1 clock 102 0 stop 2",
          "Timer@0001-0002: 0H-0M-0S-500000us\nTOTAL: 0H-0M-0S-500000us\n"},
         {"negative microseconds", "clock 100 -1 start 1 clock 100 0 stop 2",
          "Timer@0001-0002: 0H-0M-0S-1us\nTOTAL: 0H-0M-0S-1us\n"},
-        {"two hours of microseconds", "clock 0 0 start 1 clock 0 7200000000 stop 2",
-         "Timer@0001-0002: 2H-0M-0S-0us\nTOTAL: 2H-0M-0S-0us\n"},
         {"beyond the seconds' range", "clock 9223372036854775807 1000000 start 1 "
          "clock 9223372036854775807 0 stop 2",
          "Timer@0001-0002: 0H-0M--1S-0us\nTOTAL: 0H-0M--1S-0us\n"},
+        {"a 32-bit count's whole range back",
+         "clock 0 2147483647 start 1 clock 0 -2147483648 stop 2",
+         "Timer@0001-0002: -1H--11M--34S--967295us\nTOTAL: -1H--11M--34S--967295us\n"},
+    };
+    if (sizeof(timeval::tv_usec) == 8) cases.insert(cases.end(), {
+        {"two hours of microseconds", "clock 0 0 start 1 clock 0 7200000000 stop 2",
+         "Timer@0001-0002: 2H-0M-0S-0us\nTOTAL: 2H-0M-0S-0us\n"},
         {"the microseconds' whole range back",
          "clock 0 9223372036854775807 start 1 clock 0 -9223372036854775808 stop 2",
          "Timer@0001-0002: -2147483648H-0M-0S-0us\nTOTAL: -2147483648H-0M-0S-0us\n"},
@@ -175,7 +182,7 @@ TEST(Timers, ClockMicrosecondsOutsideASecondCountAsTheTimeTheyStandFor) {
          "clock -9223372036854775808 -9223372036854775808 start 1 "
          "clock 9223372036854775807 9223372036854775807 stop 2",
          "Timer@0001-0002: 2147483647H-0M-0S-0us\nTOTAL: 2147483647H-0M-0S-0us\n"},
-    };
+    });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = run_driver(c.operations);

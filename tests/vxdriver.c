@@ -203,8 +203,9 @@ static int run(char **argv, int i) {
     if (!strcmp(op, "putf-plain")) { putf("plain"); return 1; }
     if (!strcmp(op, "clock")) {
         fake_now.tv_sec = (time_t)strtoll(argv[i + 1], NULL, 10);
-        /* The field is wider than suseconds_t on 32-bit targets. */
-        fake_now.tv_usec = strtoll(argv[i + 2], NULL, 10);
+        /* The field is as wide as the library's clock: 64 bits on most
+         * targets, even where suseconds_t has 32, but 32 on sparc64. */
+        fake_now.tv_usec = (__typeof__(fake_now.tv_usec))strtoll(argv[i + 2], NULL, 10);
         return 3;
     }
     if (!strcmp(op, "clock-fails")) { clock_fails = 1; return 1; }
