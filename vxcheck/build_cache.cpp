@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "build_inputs.hpp"
 #include "build_steps.hpp"
+#include "file_text.hpp"
 #include "hash.hpp"
 #include "setup_error.hpp"
 
@@ -17,26 +17,6 @@ namespace fs = std::filesystem;
 namespace vxcheck {
 
 namespace {
-
-std::string read_checked(const fs::path& path)
-{
-    auto text = read_whole_file(path);
-    if (!text)
-        throw std::runtime_error(fmt::format("cannot read {}: {}", path.string(), std::strerror(errno)));
-    return std::move(*text);
-}
-
-// A write that failed (a full disk) must never leave a file that a later
-// run takes for a build's answer, so each is checked before its rename.
-void write_checked(const fs::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out)
-        throw std::runtime_error(fmt::format("cannot write the build cache: {}: {}", path.string(),
-                                             std::strerror(errno)));
-}
 
 // A rename is atomic, so that a run reading the cache at the same time
 // sees a whole file or none.
@@ -134,7 +114,7 @@ std::string BuildCache::key_of(const Case& c, const std::string& extension, cons
 
 std::string BuildCache::key(const Case& c) const
 {
-    return key_of(c, c.program.extension().string(), read_checked(c.program), c.kind == ProgramKind::custom);
+    return key_of(c, c.program.extension().string(), read_file(c.program), c.kind == ProgramKind::custom);
 }
 
 BuildOutcome BuildCache::build(const Case& c) const
@@ -164,6 +144,8 @@ std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
 
 // A build that ran to an answer is kept when every input it read is known;
 // a successful one is moved into the cache in any case, for the run to use.
+// Every write is checked before its rename, so that a failed one (a full
+// disk) never leaves a file that a later run takes for a build's answer.
 BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, const StepResult& result,
                               const fs::path& work, const fs::path& executable) const
 {
@@ -178,12 +160,12 @@ BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, c
     if (ok) {
         rename_checked(executable, result_path);
     } else {
-        write_checked(work / "failed", result.message);
+        write_file(work / "failed", result.message);
         rename_checked(work / "failed", result_path.string() + ".failed");
     }
     // Last, so that a run that reads the manifest finds its result.
     if (inputs) {
-        write_checked(work / "inputs", manifest);
+        write_file(work / "inputs", manifest);
         rename_checked(work / "inputs", folder_.path() / (key + ".inputs"));
     }
     return {ok, ok ? result_path : fs::path(), result.message, false, !ok};
@@ -199,7 +181,7 @@ BuildOutcome BuildCache::build_compiled(const Case& c) const
     const auto compiled = steps.compile_command(settings_.compile_command, assembly);
     if (compiled.end != StepEnd::succeeded)
         return {false, {}, compiled.message, false, compiled.end == StepEnd::refused};
-    const auto k = key_of(c, ".s", read_checked(assembly), false);
+    const auto k = key_of(c, ".s", read_file(assembly), false);
     if (auto hit = lookup(k))
         return *hit;
     const auto executable = work.path() / "program";

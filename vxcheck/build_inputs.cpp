@@ -1,8 +1,6 @@
 #include "build_inputs.hpp"
 
-#include <fstream>
-#include <sstream>
-
+#include "file_text.hpp"
 #include "hash.hpp"
 
 namespace fs = std::filesystem;
@@ -64,14 +62,11 @@ std::vector<std::string> dependencies_of(const std::string& rule)
 
 std::optional<std::string> read_whole_file(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    try {
+        return read_file(path);
+    } catch (const FileError&) {
         return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return bytes.str();
+    }
 }
 
 std::optional<std::string> file_digest(const fs::path& path)

@@ -1,7 +1,6 @@
 #include "toolchain.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -109,15 +108,16 @@ std::string compiler_version_text(const std::string& compiler, const fs::path& c
     const auto text = version_text(compiler);
     fs::create_directories(entry.parent_path(), error);
     // Written whole beside the entry, then renamed, so that a run reading
-    // it at the same time never sees a part.
-    // A driver that gave no answer is asked again next time; a write that
-    // failed, checked after its close, is not kept.
+    // it at the same time never sees a part.  A driver that gave no answer
+    // is asked again next time; a write that failed is not kept.
     const auto partial = entry.string() + "." + std::to_string(::getpid());
-    std::ofstream out(partial, std::ios::binary);
-    out << text;
-    out.close();
-    if (!error && out && !text.empty())
-        fs::rename(partial, entry, error);
+    try {
+        if (!error && !text.empty()) {
+            write_file(partial, text);
+            fs::rename(partial, entry, error);
+        }
+    } catch (const FileError&) {
+    }
     fs::remove(partial, error);
     return text;
 }
