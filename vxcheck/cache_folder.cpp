@@ -52,11 +52,13 @@ CacheFolder::CacheFolder(fs::path dir) : path_(std::move(dir))
     fs::create_directories(path_, error);
     if (error)
         throw SetupError(fmt::format("cannot make the build cache {}: {}", path_.string(), error.message()));
+    // Every run holds the lock shared; only a run alone may clean.  A cache
+    // that this run may only read has no lock file to make, and nothing of
+    // this run's to protect.
     const auto lock = path_ / "lock";
     lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock_ < 0)
-        throw SetupError(fmt::format("cannot open {}: {}", lock.string(), std::strerror(errno)));
-    // Every run holds the lock shared; only a run alone may clean.
+        return;
     if (::flock(lock_, LOCK_EX | LOCK_NB) == 0)
         remove_build_folders(path_);
     ::flock(lock_, LOCK_SH);
