@@ -40,7 +40,8 @@ void remove_build_folders(const fs::path& dir)
 
 } // namespace
 
-CacheFolder::CacheFolder(fs::path dir) : path_(std::move(dir))
+// Absolute, since the builds run in each case's own folder.
+CacheFolder::CacheFolder(fs::path dir) : path_(dir.empty() ? dir : fs::absolute(dir))
 {
     if (path_.empty()) {
         const char* tmp = std::getenv("TMPDIR");

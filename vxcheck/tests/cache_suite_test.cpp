@@ -251,6 +251,22 @@ TEST_P(CacheSuiteTest, BuildTimeoutStopsAHangingCompiler)
     }
 }
 
+// A suite named by a relative path, as a user in its parent folder names it.
+TEST_P(CacheSuiteTest, ARelativeSuitePath)
+{
+    ProcessRequest request;
+    request.argv = {VXCHECK_PATH, "--target", GetParam().arch, "--vxlib", prefix.string(), "--filter",
+                    "^(header|dotinclude)$", suite.filename().string()};
+    request.working_dir = suite.parent_path().string();
+    request.environment = environment;
+    request.timeout = std::chrono::minutes(5);
+    for (int run = 0; run < 2; ++run) {
+        const auto outcome = run_process(request);
+        EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+    }
+    EXPECT_TRUE(fs::exists(suite / ".vxcheck-cache" / GetParam().arch / "lock"));
+}
+
 INSTANTIATE_TEST_SUITE_P(OnTarget, CacheSuiteTest, ::testing::ValuesIn(targets_under_test()),
                          [](const auto& param_info) { return param_info.param.arch; });
 
