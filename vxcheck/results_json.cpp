@@ -1,6 +1,7 @@
 #include "results_json.hpp"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -84,6 +85,25 @@ json case_to_json(const CaseResult& c)
     return j;
 }
 
+// A time that a clock measured: never below 0.
+double time_field(const json& j, const char* name, const std::string& case_name)
+{
+    const double value = j.value(name, 0.0);
+    if (value < 0)
+        throw std::invalid_argument(fmt::format("found a {} of {} in the case \"{}\"", name, value,
+                                                spelled_name(case_name)));
+    return value;
+}
+
+// A name and a target are the key of a run's case.
+void check_names_unique(const std::vector<CaseResult>& cases)
+{
+    std::set<std::pair<std::string_view, std::string_view>> keys;
+    for (const auto& c : cases)
+        if (!keys.emplace(c.target, c.name).second)
+            throw std::invalid_argument(fmt::format("found the case \"{}\" twice", spelled_name(c.name)));
+}
+
 CaseResult case_from_json(const json& j)
 {
     CaseResult c;
@@ -102,8 +122,8 @@ CaseResult case_from_json(const json& j)
     c.expected_status = j.value("expected_status", 0);
     c.signal = optional_field<std::string>(j, "signal");
     c.report_us = optional_field<std::int64_t>(j, "report_us");
-    c.wall_s = j.value("wall_s", 0.0);
-    c.cpu_s = j.value("cpu_s", 0.0);
+    c.wall_s = time_field(j, "wall_s", c.name);
+    c.cpu_s = time_field(j, "cpu_s", c.name);
     c.stdout_bytes = j.value("stdout_bytes", std::size_t{0});
     c.stderr_bytes = j.value("stderr_bytes", std::size_t{0});
     c.message = j.value("message", std::string());
@@ -192,6 +212,7 @@ RunResults read_results(std::istream& in)
     for (auto& c : r.cases)
         if (c.target.empty())
             c.target = r.target;
+    check_names_unique(r.cases);
     return r;
 }
 

@@ -253,6 +253,9 @@ TEST(RunCompare, ReportsOnTwoFilesAndDrawsThePictureWhenAsked) {
 TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
     TempDir dir;
     std::string good = file_in(dir, "good.json", old_json), bad = file_in(dir, "bad.json", R"({"cases": 3})");
+    std::string twice = file_in(dir, "twice.json", R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": 1},
+                                                               {"name": "a", "verdict": "passed", "wall_s": 2}]})");
+    std::string negative = file_in(dir, "negative.json", R"({"cases": [{"name": "a", "verdict": "passed", "wall_s": -1}]})");
     struct Row {
         std::vector<std::string> args;
         std::string message;
@@ -264,6 +267,8 @@ TEST(RunCompare, UsageAndReadErrorsAreOneLineAndStatusTwo) {
         {{good, good, "--top", "many"}, "vxcheck compare: Could not convert: --top = many"},
         // the one reader of results files says what is wrong
         {{good, bad}, "vxcheck: " + bad + ": "},
+        {{good, twice}, "vxcheck: " + twice + ": expected vxcheck results, found the case \"a\" twice"},
+        {{negative, good}, "vxcheck: " + negative + ": expected vxcheck results, found a wall_s of -1 in the case \"a\""},
         {{path_in(dir, "none.json"), good}, "vxcheck: " + path_in(dir, "none.json") + ": "},
         {{good, good, "--svg", path_in(dir, "no/such/dir/x.svg")},
          "vxcheck: " + path_in(dir, "no/such/dir/x.svg") + ": cannot write: No such file or directory"},
