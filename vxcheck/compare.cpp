@@ -65,11 +65,11 @@ TimedCase timed(const std::string& name, const Measure& old_measure, const Measu
 
 // The timer's TOTAL covers only what the program measured, without process
 // and emulator start-up, so it is the better measure when both runs have it.
-std::optional<TimedCase> timed_case(const CaseResult& old_case, const CaseResult& new_case) {
+std::optional<TimedCase> timed_case(const std::string& key, const CaseResult& old_case, const CaseResult& new_case) {
     if (both_timed_by_timer(old_case, new_case))
-        return timed(old_case.name, *timer_us(old_case), *timer_us(new_case), 1e-6, true);
+        return timed(key, *timer_us(old_case), *timer_us(new_case), 1e-6, true);
     if (wall_s(old_case).value > 0 && wall_s(new_case).value > 0)
-        return timed(old_case.name, wall_s(old_case), wall_s(new_case), 1, false);
+        return timed(key, wall_s(old_case), wall_s(new_case), 1, false);
     return std::nullopt;
 }
 
@@ -79,13 +79,13 @@ bool ratio_in_range(const TimedCase& timed) {
     return std::isfinite(ratio) && ratio > 0;
 }
 
-void compare_passed(const CaseResult& old_case, const CaseResult& new_case, const CompareOptions& options,
+void compare_passed(const std::string& key, const CaseResult& old_case, const CaseResult& new_case, const CompareOptions& options,
                     Comparison& comparison) {
     if (options.timer_only && !both_timed_by_timer(old_case, new_case)) {
         ++comparison.without_timer;
         return;
     }
-    auto timed = timed_case(old_case, new_case);
+    auto timed = timed_case(key, old_case, new_case);
     if (!timed)
         ++comparison.untimed;
     else if (!ratio_in_range(*timed))
@@ -94,16 +94,16 @@ void compare_passed(const CaseResult& old_case, const CaseResult& new_case, cons
         comparison.timed.push_back(*timed);
 }
 
-void compare_case(const CaseResult& old_case, const CaseResult& new_case, const CompareOptions& options,
+void compare_case(const std::string& key, const CaseResult& old_case, const CaseResult& new_case, const CompareOptions& options,
                   Comparison& comparison) {
     ++comparison.in_both;
     if (old_case.verdict != new_case.verdict) {
-        comparison.changed.push_back({old_case.name, std::string(verdict_name(old_case.verdict)),
+        comparison.changed.push_back({key, std::string(verdict_name(old_case.verdict)),
                                       std::string(verdict_name(new_case.verdict))});
         return;
     }
     // The time of a wrong or killed program says nothing about its speed.
-    if (old_case.verdict == Verdict::passed) compare_passed(old_case, new_case, options, comparison);
+    if (old_case.verdict == Verdict::passed) compare_passed(key, old_case, new_case, options, comparison);
 }
 
 
@@ -200,11 +200,23 @@ std::string format_ratio(double ratio) {
     return ratio >= 0.01 && ratio < 1e6 ? fmt::format("{:.3f}", ratio) : fmt::format("{:.2e}", ratio);
 }
 
+bool several_targets(const RunResults& run) {
+    return std::any_of(run.cases.begin(), run.cases.end(),
+                       [&](const CaseResult& c) { return c.target != run.cases.front().target; });
+}
+
+// Cases are matched by name, and by target too where a run has several.
+std::map<std::string, const CaseResult*> by_key(const RunResults& run, bool with_target) {
+    std::map<std::string, const CaseResult*> cases;
+    for (const auto& c : run.cases)
+        cases.emplace(with_target ? fmt::format("{} [{}]", c.name, c.target) : c.name, &c);
+    return cases;
+}
+
 Comparison compare_runs(const RunResults& old_run, const RunResults& new_run, const CompareOptions& options) {
-    std::map<std::string, const CaseResult*> new_by_name;
-    for (const auto& c : new_run.cases) new_by_name.emplace(c.name, &c);
-    std::map<std::string, const CaseResult*> old_by_name;
-    for (const auto& c : old_run.cases) old_by_name.emplace(c.name, &c);
+    const bool with_target = several_targets(old_run) || several_targets(new_run);
+    const auto old_by_name = by_key(old_run, with_target);
+    const auto new_by_name = by_key(new_run, with_target);
 
     Comparison comparison;
     for (const auto& [name, old_case] : old_by_name) {
@@ -212,7 +224,7 @@ Comparison compare_runs(const RunResults& old_run, const RunResults& new_run, co
         if (found == new_by_name.end())
             comparison.only_old.push_back(name);
         else
-            compare_case(*old_case, *found->second, options, comparison);
+            compare_case(name, *old_case, *found->second, options, comparison);
     }
     for (const auto& [name, new_case] : new_by_name)
         if (!old_by_name.contains(name)) comparison.only_new.push_back(name);

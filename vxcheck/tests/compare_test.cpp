@@ -157,6 +157,25 @@ TEST(CompareRuns, RepeatedRunsAreComparedByTheirMediansAndTheirSpreadIsNoise) {
     EXPECT_NE(vxcheck::comparison_svg(comparison).find(">noise</tspan>"), std::string::npos);
 }
 
+// A run of several targets has a case of each name for each target.
+TEST(CompareRuns, RunsOfSeveralTargetsCompareEachTargetsCase) {
+    auto on = [](CaseResult c, const char* target) {
+        c.target = target;
+        return c;
+    };
+    RunResults old_run = run_of({on(passed("a", 1), "arm64"), on(passed("a", 1), "riscv64")});
+    RunResults new_run = run_of({on(passed("a", 0.5), "arm64"), on(passed("a", 2), "riscv64")});
+    auto comparison = vxcheck::compare_runs(old_run, new_run);
+    ASSERT_EQ(comparison.timed.size(), 2u);
+    EXPECT_EQ(comparison.timed[0].name, "a [arm64]");
+    EXPECT_EQ(comparison.timed[1].name, "a [riscv64]");
+    EXPECT_EQ(comparison.in_both, 2u);
+    // runs of one target each are compared by name, whatever the targets
+    comparison = vxcheck::compare_runs(run_of({on(passed("a", 1), "arm64")}), run_of({on(passed("a", 2), "riscv64")}));
+    ASSERT_EQ(comparison.timed.size(), 1u);
+    EXPECT_EQ(comparison.timed[0].name, "a");
+}
+
 TEST(GeometricMean, IsTheMeanOfTheLogarithms) {
     using vxcheck::TimedCase;
     EXPECT_FALSE(vxcheck::geometric_mean({}).has_value());
