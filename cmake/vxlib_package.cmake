@@ -26,10 +26,16 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
 add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvxlib-dev)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vxlib-tools)
+# A cross build's toolchain file names the target's C library package
+# (libc6.1 on some targets).
+if(NOT VXLIB_LIBC_PACKAGE)
+  set(VXLIB_LIBC_PACKAGE libc6)
+endif()
+include(${PROJECT_SOURCE_DIR}/cmake/vxlib_cross_package.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_TOOLS_PACKAGE_NAME}
   RENAME copyright COMPONENT tools EXCLUDE_FROM_ALL)
-foreach(component dev tools)
+foreach(component dev tools cross)
   string(TOUPPER ${component} upper)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}
@@ -46,7 +52,7 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL dev tools)
+set(CPACK_COMPONENTS_ALL dev tools cross)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VXLIB_DEBIAN_ARCH})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -72,15 +78,13 @@ ${vxlib_programs_text}")
 # project-wide summary CPack puts none before it.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 # The -dev packages of several architectures install side by side: every
-# file outside lib/<triplet> is the same on all of them.  CPack has no
-# variable for the field, so the made package is given it afterwards.
+# file outside lib/<triplet> is the same on all of them.  The cross
+# package serves a build machine of any architecture (Multi-Arch: foreign).
+# CPack has no variable for the field, so the made packages are given it
+# afterwards.
 set(CPACK_VXLIB_MULTI_ARCH_SAME ${CPACK_DEBIAN_DEV_PACKAGE_NAME})
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/vxlib_deb_multiarch.cmake)
 # Debian's programs link the C library dynamically; the packaged builds do.
-# A cross build's toolchain file names the target's C library package.
-if(NOT VXLIB_LIBC_PACKAGE)
-  set(VXLIB_LIBC_PACKAGE libc6)
-endif()
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VXLIB_LIBC_PACKAGE} (>= 2.34)")
 if(TARGET vxcheck)
   # vxcheck is a tool of the build machine: only the host's package has it.

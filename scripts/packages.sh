@@ -63,7 +63,8 @@ check_made_packages() {  # check_made_packages ARCH  (the build's facts in scope
   for file in "${VXLIB_PACKAGES[@]}"; do
     [ -f "$dir/$file" ] || fail "$1: CPack made no $file"
     [[ $file == *.deb ]] || continue
-    [ "$(dpkg-deb -f "$dir/$file" Architecture)" = "$1" ] || fail "$file: not for $1"
+    [[ $file == libvxlib-dev-*-cross_* ]] || [ "$(dpkg-deb -f "$dir/$file" Architecture)" = "$1" ] ||
+      fail "$file: not for $1"
     [[ $file != libvxlib-dev_* ]] || dpkg-deb -x "$dir/$file" "$root"
   done
   [ -f "$root/usr/$VXLIB_LIBDIR/libvxlib.a" ] || fail "$1: no archive in usr/$VXLIB_LIBDIR"
