@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "command_template.hpp"
 #include "file_text.hpp"
@@ -77,6 +78,29 @@ VxlibLocation from_prefix(const fs::path& dir, const Target& target)
     return location;
 }
 
+// The folders of an installed library for the target, in the order its
+// compiler searches them: for another architecture first the cross
+// package's (Debian's layout for cross compilers, /usr/<GNU type>), then
+// the Multi-Arch package's /usr/lib/<multiarch>.
+std::vector<fs::path> installed_library_folders(const Target& target)
+{
+    std::vector<fs::path> folders;
+    if (target.arch != host_arch())
+        folders.push_back(fs::path("/usr") / target.gnu_type / "lib");
+    folders.push_back(fs::path("/usr/lib") / target.multiarch);
+    return folders;
+}
+
+// The packages that hold those folders, in the same order.
+std::vector<std::string> packages_of(const Target& target)
+{
+    std::vector<std::string> packages;
+    if (target.arch != host_arch())
+        packages.push_back(fmt::format("libvxlib-dev-{}-cross", target.arch));
+    packages.push_back("libvxlib-dev:" + target.arch);
+    return packages;
+}
+
 } // namespace
 
 std::string version_from_header(const fs::path& header)
@@ -94,27 +118,32 @@ std::string version_from_header(const fs::path& header)
 
 VxlibLocation locate_installed_vxlib(const Target& target)
 {
+    const auto folders = installed_library_folders(target);
+    std::vector<std::string> pkg_config_dirs;
+    for (const auto& folder : folders)
+        pkg_config_dirs.push_back((folder / "pkgconfig").string());
     auto environment = reduced_environment();
     // Only the target's own folders: a PKG_CONFIG_PATH of the user's would
     // find the host's library for any target.
-    environment.push_back(fmt::format("PKG_CONFIG_LIBDIR=/usr/lib/{}/pkgconfig:/usr/share/pkgconfig",
-                                      target.multiarch));
+    environment.push_back(fmt::format("PKG_CONFIG_LIBDIR={}:/usr/share/pkgconfig",
+                                      fmt::join(pkg_config_dirs, ":")));
     const auto version = command_output({"pkg-config", "--modversion", "vxlib"}, environment);
     const auto cflags = command_output({"pkg-config", "--cflags", "vxlib"}, environment);
     const auto libs = command_output({"pkg-config", "--libs", "vxlib"}, environment);
     if (!version || !cflags || !libs)
-        throw SetupError(fmt::format(
-            "no vxlib for {} found by pkg-config in /usr/lib/{}/pkgconfig: install libvxlib-dev:{} "
-            "(and pkg-config), or give --vxlib DIR",
-            target.arch, target.multiarch, target.arch));
+        throw SetupError(fmt::format("no vxlib for {} found by pkg-config in {}: install {} (and pkg-config), "
+                                     "or give --vxlib DIR",
+                                     target.arch, fmt::join(pkg_config_dirs, " or "),
+                                     fmt::join(packages_of(target), " or ")));
     VxlibLocation location;
     location.version = trimmed(*version);
     location.compile_flags = split_words(*cflags);
     location.link_flags = split_words(*libs);
     location.archive = archive_in_library_dirs(location.link_flags);
     // pkg-config leaves out a -L of a folder the linker searches anyway.
-    if (location.archive.empty())
-        location.archive = fs::path("/usr/lib") / target.multiarch / "libvxlib.a";
+    for (const auto& folder : folders)
+        if (location.archive.empty() && fs::exists(folder / "libvxlib.a"))
+            location.archive = folder / "libvxlib.a";
     return location;
 }
 

@@ -17,9 +17,11 @@ struct VxlibLocation {
     std::string version;
 };
 
-// The installed libvxlib-dev of the target's architecture, through
-// pkg-config with only that architecture's folders searched.  Throws
-// SetupError naming the package when it is not installed.
+// The installed library of the target's architecture, through pkg-config
+// with only that architecture's folders searched: for another architecture
+// first libvxlib-dev-<arch>-cross under /usr/<GNU type>, then the
+// libvxlib-dev of that architecture.  Throws SetupError naming the packages
+// when neither is installed.
 VxlibLocation locate_installed_vxlib(const Target& target);
 
 // A prefix (include/vxlib.h and lib/<multiarch>/libvxlib.a or lib/libvxlib.a)

@@ -541,8 +541,9 @@ TEST(SetupErrors, LibraryOfAnotherArchitectureIsRefused)
 TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
 {
     const auto t = find_target("riscv64");
-    if (fs::exists("/usr/lib/" + t->multiarch + "/pkgconfig/vxlib.pc"))
-        GTEST_SKIP() << "libvxlib-dev:riscv64 is installed";
+    for (const auto& folder : {"/usr/lib/" + t->multiarch, "/usr/" + t->gnu_type + "/lib"})
+        if (fs::exists(folder + "/pkgconfig/vxlib.pc"))
+            GTEST_SKIP() << "a vxlib for riscv64 is installed in " << folder;
     if (!find_in_path(t->gnu_type + "-gcc") || !find_in_path(t->qemu))
         GTEST_SKIP() << "no riscv64 compiler or emulator";
     TempDir dir;
@@ -554,7 +555,8 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
     const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()}, environment);
     EXPECT_EQ(outcome.exit_status, 2);
     EXPECT_EQ(outcome.err, "vxcheck: no vxlib for riscv64 found by pkg-config in "
-                           "/usr/lib/riscv64-linux-gnu/pkgconfig: install libvxlib-dev:riscv64 "
+                           "/usr/riscv64-linux-gnu/lib/pkgconfig or /usr/lib/riscv64-linux-gnu/pkgconfig: "
+                           "install libvxlib-dev-riscv64-cross or libvxlib-dev:riscv64 "
                            "(and pkg-config), or give --vxlib DIR\n");
 }
 
