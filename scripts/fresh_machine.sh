@@ -9,15 +9,14 @@
 # The root is entered through a new mount and PID namespace and
 # pivot_root, not chroot, so that the programs inside may make namespaces
 # of their own as on a real machine.  Only the downloaded packages outlive
-# a run, in VXLIB_CI_CACHE (default /var/cache/vxlib-ci); the root is made
-# anew each time and removed.  Needs root, mmdebstrap, git and util-linux.
+# a run (scripts/debian_root.sh); the root is made anew each time and
+# removed.  Needs root, mmdebstrap, git and util-linux.
 # Usage: scripts/fresh_machine.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/debian_root.sh
 commands=("cmake --workflow --preset run" "cmake --workflow --preset test")
 user=newcomer
-cache=${VXLIB_CI_CACHE:-/var/cache/vxlib-ci}
-archives=$cache/apt-archives
 logs=$PWD/build/fresh-machine
 fail() { echo "fresh-machine: $*" >&2; exit 1; }
 
@@ -26,31 +25,14 @@ for command in "${commands[@]}"; do
 done
 mapfile -t packages < <(scripts/readme_packages.sh build)
 commit=$(git rev-parse HEAD)
-mkdir -p "$archives" "$logs"
-root=$(mktemp -d "$cache/root.XXXXXX")
+mkdir -p "$logs"
+root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-sources=()
-for file in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list /etc/apt/sources.list; do
-  [ ! -f "$file" ] || sources+=("$file")
-done
-[ ${#sources[@]} -gt 0 ] || fail "this machine has no package sources in /etc/apt"
-
 start=$SECONDS
-# The cached packages go in before apt downloads and the new ones come
-# back out; apt's own settings of this machine (such as a snapshot's
-# dates) are taken along with its sources.
-mmdebstrap --quiet --mode=root --variant=minbase \
-  --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Check-Date "false"' \
-  --skip=download/empty --skip=cleanup/apt/cache \
-  --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
-  --setup-hook="sync-in $archives /var/cache/apt/archives" \
-  --include="$(IFS=,; echo "${packages[*]}")" \
-  --customize-hook="sync-out /var/cache/apt/archives $archives" \
-  --customize-hook="chroot \"\$1\" useradd --create-home --shell /bin/bash $user" \
-  bookworm "$root" "${sources[@]}" >"$logs/mmdebstrap.log" 2>&1 ||
-  { tail -n 30 "$logs/mmdebstrap.log"; fail "the minimal root was not made, see $logs/mmdebstrap.log"; }
-rm -f "$archives"/partial/* "$archives"/lock
+debian_root "$root" minbase "$logs/mmdebstrap.log" --include="$(IFS=,; echo "${packages[*]}")" \
+  --customize-hook="chroot \"\$1\" useradd --create-home --shell /bin/bash $user" ||
+  fail "the minimal root was not made"
 echo "a minimal Debian 12 root with ${packages[*]}: $((SECONDS - start)) s"
 
 home=$root/home/$user

@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
-# Judges the packages of several package builds as a cross-compiling user
-# meets them: every package is lintian-clean of errors and warnings, has
-# its own synopsis, the changelog's version, and its documentation in its
-# own folder; the libvxlib-dev packages of every build are Multi-Arch: same
-# and install together into a scratch dpkg database; there the C example
-# and the target's assembly example, where it has one, as the package
-# installs them, are built for each target against the installed files and
-# run as its build runs programs, with their expected output and exit
-# status, and no text relocations; the host's packaged vxcheck runs its
-# assembly cases for each target against the installed library.
+# Judges the packages of several package builds as their users meet them:
+# every package is lintian-clean of errors and warnings, has its own
+# synopsis, the changelog's version, and its documentation in its own
+# folder.  Then they are installed, without forcing anything, into a
+# scratch Debian 12 root that has their dependencies from the archive:
+# every libvxlib-dev-<arch>-cross with Debian's cross C library of its
+# target, and the Multi-Arch: same libvxlib-dev of every target whose
+# architecture the archive has, all of them side by side.  For each target
+# the installed C example and the target's assembly example, where it has
+# one, are built and run as its build runs programs, with their expected
+# output and exit status and no text relocations: by the target's cross
+# compiler with nothing but -lvxlib against the cross package, which it
+# finds in /usr/<GNU type> by itself, and through pkg-config against the
+# Multi-Arch package.  The host's packaged vxcheck runs its assembly cases
+# for each target against the installed library, finding the cross
+# package by itself.
+# The machine's /usr/<GNU type> is seen with the scratch root's laid over
+# it, in a mount namespace of this script's own.
 # Each BUILDDIR is a package build's folder: its vxlib-facts.sh names its
 # target, compiler, emulator and package files.
-# Needs dpkg, lintian, each target's cross gcc and qemu-user.
+# Needs root, mmdebstrap, dpkg, lintian, each target's cross gcc and qemu-user.
 # Usage: tests/multiarch_test.sh BUILDDIR...
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 BUILDDIR..." >&2; exit 2; }
+if [ -z "${VXLIB_MULTIARCH_TEST_NAMESPACE:-}" ]; then
+  VXLIB_MULTIARCH_TEST_NAMESPACE=1 exec unshare --mount --propagation private -- "$0" "$@"
+fi
 folders=()
 for dir in "$@"; do folders+=("$(cd "$dir" && pwd)"); done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +34,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "multiarch_test: $*" >&2; exit 1; }
 
 source "$source_dir/scripts/targets.sh"
+source "$source_dir/scripts/debian_root.sh"
 
 debs=()
 targets=()
@@ -49,8 +61,17 @@ synopsis_of() {  # synopsis_of DEB
       else
         echo "floatcalc and condcalc, programs built on vxlib"
       fi ;;
+    libvxlib-dev-*-cross) echo "vxlib for cross-compiling to $(cross_arch_of "$1")" ;;
     *) fail "unknown package in $1" ;;
   esac
+}
+
+gnu_type_of() {  # gnu_type_of ARCH
+  dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null
+}
+
+cross_arch_of() {  # cross_arch_of DEB
+  dpkg-deb -f "$1" Package | sed 's/^libvxlib-dev-\(.*\)-cross$/\1/'
 }
 
 check_fields() {  # check_fields DEB
@@ -68,6 +89,17 @@ check_fields() {  # check_fields DEB
     [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] || fail "$deb: not Multi-Arch: same"
     [ "$(dpkg-deb -f "$deb" Depends)" = "libc6-dev | libc-dev" ] ||
       fail "$deb: Depends: $(dpkg-deb -f "$deb" Depends)"
+  fi
+  if [[ $package == libvxlib-dev-*-cross ]]; then
+    local arch stray
+    arch=$(cross_arch_of "$deb")
+    [ "$(dpkg-deb -f "$deb" Architecture)" = all ] || fail "$deb: not Architecture: all"
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = foreign ] || fail "$deb: not Multi-Arch: foreign"
+    [[ $(dpkg-deb -f "$deb" Depends) =~ ^libc6(\.1)?-dev-$arch-cross$ ]] ||
+      fail "$deb: Depends: $(dpkg-deb -f "$deb" Depends)"
+    stray=$(dpkg-deb -c "$deb" | awk '{print $6}' |
+      grep -Ev "^\./(usr/(share/.*|$(gnu_type_of "$arch")/.*)?)?$" || true)
+    [ -z "$stray" ] || fail "$deb: files outside usr/<GNU type> and usr/share: $stray"
   fi
 }
 
@@ -100,27 +132,58 @@ for deb in "${debs[@]}"; do
 done
 echo "every package: its own synopsis, version $version, its own doc folder, lintian-clean"
 
-# A scratch dpkg database that knows every target's architecture.  The C
-# library is not in it, so the declared dependency is checked above and
-# forced here.
-root=$work/root
-admin=$root/var/lib/dpkg
-mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
-touch "$admin/status" "$admin/available"
-dpkg_root() { dpkg --root="$root" --force-not-root --force-depends "$@"; }
+# The architectures whose packages the machine's archive has, from the
+# Release files of its package sources.
+archive_architectures() {
+  local release
+  apt-get indextargets --format '$(FILENAME)' 'Identifier: Packages' |
+    sed -n 's|_dists_\([^_]*\)_.*|_dists_\1_InRelease|p' | sort -u |
+    while read -r release; do
+      [ ! -f "$release" ] || sed -n 's/^Architectures: //p' "$release"
+    done | tr ' ' '\n' | sort -u
+}
+
+# What DEB depends on, as apt names it: the first of each alternative,
+# of the package's own architecture unless it is "all".
+dependencies_of() {  # dependencies_of DEB
+  local arch
+  arch=$(dpkg-deb -f "$1" Architecture)
+  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g' |
+    awk -v arch="$arch" 'NF { print (arch == "all" || index($0, ":") ? $0 : $0 ":" arch) }'
+}
+
 host=$(dpkg --print-architecture)
-dev_debs=()
+available=" $(archive_architectures | tr '\n' ' ') "
+multiarch_targets=()
+install_debs=()
 for arch in "${targets[@]}"; do
-  [ "$arch" = "$host" ] || dpkg_root --add-architecture "$arch"
-  dev_debs+=("$(deb_of libvxlib-dev "$arch")")
+  install_debs+=("$(deb_of "libvxlib-dev-$arch-cross" all)")
+  if [[ $available == *" $arch "* ]]; then
+    multiarch_targets+=("$arch")
+    install_debs+=("$(deb_of libvxlib-dev "$arch")")
+  fi
 done
-dpkg_root --install "${dev_debs[@]}" >"$work/dpkg.log" 2>&1 ||
-  { cat "$work/dpkg.log"; fail "the -dev packages do not install together"; }
-installed=$(dpkg-query --admindir="$admin" -W -f '${Architecture} ' 'libvxlib-dev:*')
+mapfile -t dependencies < <(for deb in "${install_debs[@]}"; do dependencies_of "$deb"; done | sort -u)
+
+root=$work/root
+architectures=$(IFS=,; echo "$host,${multiarch_targets[*]}")
+debian_root "$root" essential "$work/mmdebstrap.log" --architectures="$architectures" \
+  --include="$(IFS=,; echo "${dependencies[*]}")" || fail "no scratch root with ${dependencies[*]}"
+mkdir -p "$root/tmp/debs"
+cp "${install_debs[@]}" "$root/tmp/debs/"
+chroot "$root" sh -c 'dpkg --install /tmp/debs/*.deb' >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "the packages do not install into a root with their dependencies"; }
+admin=$root/var/lib/dpkg
 for arch in "${targets[@]}"; do
-  [[ " $installed" == *" $arch "* ]] || fail "libvxlib-dev:$arch is not installed beside the others"
+  dpkg-query --admindir="$admin" -W -f '${Status}' "libvxlib-dev-$arch-cross" | grep -q 'ok installed' ||
+    fail "libvxlib-dev-$arch-cross is not installed"
 done
-echo "libvxlib-dev of ${targets[*]}: installed together"
+for arch in "${multiarch_targets[@]}"; do
+  dpkg-query --admindir="$admin" -W -f '${Status}' "libvxlib-dev:$arch" | grep -q 'ok installed' ||
+    fail "libvxlib-dev:$arch is not installed beside the others"
+done
+echo "installed with their dependencies, nothing forced: the cross packages of ${targets[*]}," \
+  "libvxlib-dev of ${multiarch_targets[*]} (the archive has no other of these architectures)"
 
 # man finds a page for every function the installed header declares and
 # for each constant and count that a user looks up.
@@ -133,49 +196,85 @@ for name in $names vxlib_unrecorded_stops VXLIB_TIMER_SLOTS VXLIB_READ_OK VXLIB_
 done
 echo "man finds a page for each of: $(tr '\n' ' ' <<<"$names")and the constants"
 
+# The target's cross compiler sees the scratch root's /usr/<GNU type>
+# laid over the machine's: the cross package's files and the cross C
+# library the root has for it, beside the compiler's own programs there.
+lay_cross_folder() {  # lay_cross_folder ARCH
+  local folder=/usr/$(gnu_type_of "$1")
+  [ "$1" != "$host" ] || return 0
+  [ -d "$folder" ] || fail "no $folder: the cross compiler for $1 is not installed"
+  mount -t overlay overlay -o "lowerdir=$root$folder:$folder" "$folder" ||
+    fail "$root$folder cannot be laid over $folder"
+}
+
 docs=$root/usr/share/doc/libvxlib-dev
-# Builds SOURCE for the build's target against the scratch root through
-# pkg-config, runs it on INPUT and compares its output and status.
-# PKG_CONFIG_PATH is emptied because pkg-config searches it before
-# PKG_CONFIG_LIBDIR, and the host's folder there would give the host's
-# library.
-check_program() {  # check_program SOURCE INPUT EXPECTED STATUS  (facts in scope)
-  local out=$work/$VXLIB_ARCH-$(basename "$1") status flags
-  flags=$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$root/usr/$VXLIB_LIBDIR/pkgconfig" \
-    pkg-config --cflags --libs vxlib)
+# Builds SOURCE for the build's target with the extra FLAGS, runs it on
+# INPUT and compares its output and status.
+check_program() {  # check_program HOW SOURCE INPUT EXPECTED STATUS FLAGS  (facts in scope)
+  local out=$work/$VXLIB_ARCH-$1-$(basename "$2") status
   # shellcheck disable=SC2086
-  "${VXLIB_CC[@]}" "$1" $flags -o "$out" || fail "$1 does not build for $VXLIB_ARCH"
-  ! readelf -d "$out" | grep -q TEXTREL || fail "$1 for $VXLIB_ARCH has text relocations"
+  "${VXLIB_CC[@]}" "$2" $6 -o "$out" || fail "$2 does not build for $VXLIB_ARCH with $1"
+  ! readelf -d "$out" | grep -q TEXTREL || fail "$2 for $VXLIB_ARCH has text relocations"
   status=0
-  "${VXLIB_EMULATOR[@]}" "$out" <"$2" >"$out.stdout" 2>/dev/null || status=$?
-  cmp -s "$out.stdout" "$3" || fail "$1 on $VXLIB_ARCH wrote: $(cat "$out.stdout")"
-  [ "$status" = "$4" ] || fail "$1 on $VXLIB_ARCH exited with $status, expected $4"
+  "${VXLIB_EMULATOR[@]}" "$out" <"$3" >"$out.stdout" 2>/dev/null || status=$?
+  cmp -s "$out.stdout" "$4" || fail "$2 on $VXLIB_ARCH with $1 wrote: $(cat "$out.stdout")"
+  [ "$status" = "$5" ] || fail "$2 on $VXLIB_ARCH with $1 exited with $status, expected $5"
+}
+
+# The flags of the pkg-config file in FOLDER.  PKG_CONFIG_PATH is emptied
+# because pkg-config searches it before PKG_CONFIG_LIBDIR, and the host's
+# folder there would give the host's library.
+pkg_config_flags() {  # pkg_config_flags FOLDER
+  PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$1" pkg-config --cflags --libs vxlib
+}
+
+check_examples_with() {  # check_examples_with HOW FLAGS  (facts in scope)
+  local asm=$docs/examples/asm/$VXLIB_ARCH.s
+  check_program "$1" "$docs/examples/c/prog.c" "$docs/examples/c/input.txt" \
+    "$docs/examples/c/expected.txt" 0 "$2"
+  [ ! -f "$asm" ] || check_program "$1" "$asm" "$docs/examples/asm/input.txt" \
+    "$docs/examples/asm/expected.txt" "$(cat "$docs/examples/asm/expected.status")" "$2"
 }
 
 check_examples() {  # check_examples  (facts in scope)
-  local asm=$docs/examples/asm/$VXLIB_ARCH.s ran="the installed C example"
-  check_program "$docs/examples/c/prog.c" "$docs/examples/c/input.txt" \
-    "$docs/examples/c/expected.txt" 0
-  if [ -f "$asm" ]; then
-    check_program "$asm" "$docs/examples/asm/input.txt" "$docs/examples/asm/expected.txt" \
-      "$(cat "$docs/examples/asm/expected.status")"
-    ran+=" and $(basename "$asm")"
+  local cross=libvxlib-dev-$VXLIB_ARCH-cross ran="the installed C example"
+  [ ! -f "$docs/examples/asm/$VXLIB_ARCH.s" ] || ran+=" and $VXLIB_ARCH.s"
+  if [ "$VXLIB_ARCH" = "$host" ]; then
+    # The host's compiler takes its C library from elsewhere, which the
+    # folder's -L would displace: the archive is named alone.
+    local folder=$root/usr/$(gnu_type_of "$host")
+    check_examples_with "$cross" "-I$folder/include $folder/lib/libvxlib.a"
+    ran+=" built against the headers and archive of $cross"
+  else
+    lay_cross_folder "$VXLIB_ARCH"
+    check_examples_with "$cross" -lvxlib
+    ran+=" built against $cross with -lvxlib alone"
   fi
-  echo "$VXLIB_ARCH: $ran build and run"
+  if [[ " ${multiarch_targets[*]} " == *" $VXLIB_ARCH "* ]]; then
+    # The root is the system the Multi-Arch package is installed on: its
+    # C library's linker scripts name their files from the root.
+    check_examples_with "libvxlib-dev:$VXLIB_ARCH" \
+      "--sysroot=$root $(pkg_config_flags "$root/usr/$VXLIB_LIBDIR/pkgconfig")"
+    ran+=", and against libvxlib-dev:$VXLIB_ARCH through pkg-config"
+  fi
+  echo "$VXLIB_ARCH: $ran; each run"
 }
 
 for dir in "${folders[@]}"; do with_facts "$dir" check_examples; done
 
 # The host's packaged vxcheck, as a user has it, runs the assembly cases it
-# has for a target against that target's installed library.
+# has for a target against that target's installed library: the cross
+# package, which it finds by itself, or on the host the Multi-Arch one.
 tools=$work/tools
 for deb in "${debs[@]}"; do
   [[ $(basename "$deb") != vxlib-tools_*_"$host".deb ]] || dpkg-deb -x "$deb" "$tools"
 done
 check_vxcheck() {  # check_vxcheck  (facts in scope)
   local cases=$source_dir/vxcheck/tests/fixtures/asm/$VXLIB_ARCH
+  local -a library=()
   [ -d "$cases" ] && [ -x "$tools/usr/bin/vxcheck" ] || return 0
-  "$tools/usr/bin/vxcheck" --target "$VXLIB_ARCH" --vxlib "$root/usr" \
+  [ "$VXLIB_ARCH" != "$host" ] || library=(--vxlib "$root/usr")
+  "$tools/usr/bin/vxcheck" --target "$VXLIB_ARCH" "${library[@]}" \
     --cache "$work/vxcheck-cache" -q "$cases" || fail "vxcheck on the assembly cases of $VXLIB_ARCH"
   echo "$VXLIB_ARCH: the packaged vxcheck passes its assembly cases against the installed library"
 }
