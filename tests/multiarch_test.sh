@@ -111,9 +111,10 @@ check_doc_folder() {  # check_doc_folder DEB
   [ -z "$stray" ] || fail "$deb: documentation outside usr/share/doc/$package: $stray"
 }
 
-check_lintian() {  # check_lintian DEB
+# One lintian run judges them all: it loads its checks once.
+check_lintian() {  # check_lintian DEB...
   local report
-  report=$(lintian --fail-on error,warning "$1" 2>&1) || fail "lintian on $1: $report"
+  report=$(lintian --fail-on error,warning "$@" 2>&1) || fail "lintian: $report"
   printf '%s\n' "$report" | grep -v 'running with root privileges' || true
 }
 
@@ -128,19 +129,24 @@ deb_of() {  # deb_of PACKAGE ARCH
 for deb in "${debs[@]}"; do
   check_fields "$deb"
   check_doc_folder "$deb"
-  check_lintian "$deb"
 done
+check_lintian "${debs[@]}"
 echo "every package: its own synopsis, version $version, its own doc folder, lintian-clean"
 
-# The architectures whose packages the machine's archive has, from the
-# Release files of its package sources.
+# The architectures whose packages the machine's archive has in every
+# suite of its package sources (from their Release files): a security
+# suite that builds fewer architectures leaves the others' C library a
+# version behind the host's, and libvxlib-dev of one architecture needs the
+# same C library version as the others.
 archive_architectures() {
-  local release
-  apt-get indextargets --format '$(FILENAME)' 'Identifier: Packages' |
-    sed -n 's|_dists_\([^_]*\)_.*|_dists_\1_InRelease|p' | sort -u |
-    while read -r release; do
-      [ ! -f "$release" ] || sed -n 's/^Architectures: //p' "$release"
-    done | tr ' ' '\n' | sort -u
+  local releases=() release
+  while read -r release; do
+    [ ! -f "$release" ] || releases+=("$release")
+  done < <(apt-get indextargets --format '$(FILENAME)' 'Identifier: Packages' |
+    sed -n 's|_dists_\([^_]*\)_.*|_dists_\1_InRelease|p' | sort -u)
+  for release in "${releases[@]}"; do
+    sed -n 's/^Architectures: //p' "$release" | tr ' ' '\n' | sort -u
+  done | sort | uniq -c | awk -v n="${#releases[@]}" '$1 == n { print $2 }'
 }
 
 # What DEB depends on, as apt names it: the first of each alternative,
@@ -183,7 +189,7 @@ for arch in "${multiarch_targets[@]}"; do
     fail "libvxlib-dev:$arch is not installed beside the others"
 done
 echo "installed with their dependencies, nothing forced: the cross packages of ${targets[*]}," \
-  "libvxlib-dev of ${multiarch_targets[*]} (the archive has no other of these architectures)"
+  "libvxlib-dev of ${multiarch_targets[*]} (no other of these architectures is in every suite of the archive)"
 
 # man finds a page for every function the installed header declares and
 # for each constant and count that a user looks up.
@@ -196,86 +202,97 @@ for name in $names vxlib_unrecorded_stops VXLIB_TIMER_SLOTS VXLIB_READ_OK VXLIB_
 done
 echo "man finds a page for each of: $(tr '\n' ' ' <<<"$names")and the constants"
 
-# The target's cross compiler sees the scratch root's /usr/<GNU type>
-# laid over the machine's: the cross package's files and the cross C
-# library the root has for it, beside the compiler's own programs there.
-lay_cross_folder() {  # lay_cross_folder ARCH
-  local folder=/usr/$(gnu_type_of "$1")
-  [ "$1" != "$host" ] || return 0
-  [ -d "$folder" ] || fail "no $folder: the cross compiler for $1 is not installed"
-  mount -t overlay overlay -o "lowerdir=$root$folder:$folder" "$folder" ||
-    fail "$root$folder cannot be laid over $folder"
-}
-
 docs=$root/usr/share/doc/libvxlib-dev
 # Builds SOURCE for the build's target with the extra FLAGS, runs it on
-# INPUT and compares its output and status.
-check_program() {  # check_program HOW SOURCE INPUT EXPECTED STATUS FLAGS  (facts in scope)
+# INPUT with the command RUN... and compares its output and status.
+check_program() {  # check_program HOW SOURCE INPUT EXPECTED STATUS FLAGS RUN...  (facts in scope)
   local out=$work/$VXLIB_ARCH-$1-$(basename "$2") status
   # shellcheck disable=SC2086
   "${VXLIB_CC[@]}" "$2" $6 -o "$out" || fail "$2 does not build for $VXLIB_ARCH with $1"
   ! readelf -d "$out" | grep -q TEXTREL || fail "$2 for $VXLIB_ARCH has text relocations"
   status=0
-  "${VXLIB_EMULATOR[@]}" "$out" <"$3" >"$out.stdout" 2>/dev/null || status=$?
+  "${@:7}" "$out" <"$3" >"$out.stdout" 2>/dev/null || status=$?
   cmp -s "$out.stdout" "$4" || fail "$2 on $VXLIB_ARCH with $1 wrote: $(cat "$out.stdout")"
   [ "$status" = "$5" ] || fail "$2 on $VXLIB_ARCH with $1 exited with $status, expected $5"
 }
 
-# The flags of the pkg-config file in FOLDER.  PKG_CONFIG_PATH is emptied
-# because pkg-config searches it before PKG_CONFIG_LIBDIR, and the host's
-# folder there would give the host's library.
-pkg_config_flags() {  # pkg_config_flags FOLDER
-  PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$1" pkg-config --cflags --libs vxlib
-}
-
-check_examples_with() {  # check_examples_with HOW FLAGS  (facts in scope)
+check_examples_with() {  # check_examples_with HOW FLAGS RUN...  (facts in scope)
   local asm=$docs/examples/asm/$VXLIB_ARCH.s
   check_program "$1" "$docs/examples/c/prog.c" "$docs/examples/c/input.txt" \
-    "$docs/examples/c/expected.txt" 0 "$2"
+    "$docs/examples/c/expected.txt" 0 "$2" "${@:3}"
   [ ! -f "$asm" ] || check_program "$1" "$asm" "$docs/examples/asm/input.txt" \
-    "$docs/examples/asm/expected.txt" "$(cat "$docs/examples/asm/expected.status")" "$2"
+    "$docs/examples/asm/expected.txt" "$(cat "$docs/examples/asm/expected.status")" "$2" "${@:3}"
 }
 
-check_examples() {  # check_examples  (facts in scope)
-  local cross=libvxlib-dev-$VXLIB_ARCH-cross ran="the installed C example"
-  [ ! -f "$docs/examples/asm/$VXLIB_ARCH.s" ] || ran+=" and $VXLIB_ARCH.s"
-  if [ "$VXLIB_ARCH" = "$host" ]; then
-    # The host's compiler takes its C library from elsewhere, which the
-    # folder's -L would displace: the archive is named alone.
-    local folder=$root/usr/$(gnu_type_of "$host")
-    check_examples_with "$cross" "-I$folder/include $folder/lib/libvxlib.a"
-    ran+=" built against the headers and archive of $cross"
-  else
-    lay_cross_folder "$VXLIB_ARCH"
-    check_examples_with "$cross" -lvxlib
-    ran+=" built against $cross with -lvxlib alone"
-  fi
-  if [[ " ${multiarch_targets[*]} " == *" $VXLIB_ARCH "* ]]; then
-    # The root is the system the Multi-Arch package is installed on: its
-    # C library's linker scripts name their files from the root.
-    check_examples_with "libvxlib-dev:$VXLIB_ARCH" \
-      "--sysroot=$root $(pkg_config_flags "$root/usr/$VXLIB_LIBDIR/pkgconfig")"
-    ran+=", and against libvxlib-dev:$VXLIB_ARCH through pkg-config"
-  fi
-  echo "$VXLIB_ARCH: $ran; each run"
+ran() {  # ran HOW  (facts in scope)
+  local what="the installed C example"
+  [ ! -f "$docs/examples/asm/$VXLIB_ARCH.s" ] || what+=" and $VXLIB_ARCH.s"
+  echo "$VXLIB_ARCH: $what built $1 and run"
 }
-
-for dir in "${folders[@]}"; do with_facts "$dir" check_examples; done
 
 # The host's packaged vxcheck, as a user has it, runs the assembly cases it
-# has for a target against that target's installed library: the cross
-# package, which it finds by itself, or on the host the Multi-Arch one.
+# has for a target against that target's installed library, which it finds
+# by itself.
 tools=$work/tools
 for deb in "${debs[@]}"; do
   [[ $(basename "$deb") != vxlib-tools_*_"$host".deb ]] || dpkg-deb -x "$deb" "$tools"
 done
 check_vxcheck() {  # check_vxcheck  (facts in scope)
   local cases=$source_dir/vxcheck/tests/fixtures/asm/$VXLIB_ARCH
-  local -a library=()
   [ -d "$cases" ] && [ -x "$tools/usr/bin/vxcheck" ] || return 0
-  [ "$VXLIB_ARCH" != "$host" ] || library=(--vxlib "$root/usr")
-  "$tools/usr/bin/vxcheck" --target "$VXLIB_ARCH" "${library[@]}" \
-    --cache "$work/vxcheck-cache" -q "$cases" || fail "vxcheck on the assembly cases of $VXLIB_ARCH"
+  "$tools/usr/bin/vxcheck" --target "$VXLIB_ARCH" --cache "$work/vxcheck-cache" -q "$cases" >"$work/vxcheck.log" ||
+    { cat "$work/vxcheck.log"; fail "vxcheck on the assembly cases of $VXLIB_ARCH"; }
   echo "$VXLIB_ARCH: the packaged vxcheck passes its assembly cases against the installed library"
 }
-for dir in "${folders[@]}"; do with_facts "$dir" check_vxcheck; done
+
+# First the cross packages, as on a build machine: each target's cross
+# compiler sees the root's /usr/<GNU type> laid over the machine's (the
+# cross package's files and the root's cross C library, beside the
+# compiler's own programs there), and programs run as the build runs them.
+laid=()
+check_cross() {  # check_cross  (facts in scope)
+  local cross=libvxlib-dev-$VXLIB_ARCH-cross folder
+  folder=/usr/$(gnu_type_of "$VXLIB_ARCH")
+  if [ "$VXLIB_ARCH" = "$host" ]; then
+    # The host's own compiler takes its C library from elsewhere, which
+    # the folder's -L would displace: the archive is named alone.
+    check_examples_with "$cross" "-I$root$folder/include $root$folder/lib/libvxlib.a"
+    ran "against the headers and archive of $cross"
+    return
+  fi
+  [ -d "$folder" ] || fail "no $folder: the cross compiler for $VXLIB_ARCH is not installed"
+  mount -t overlay overlay -o "lowerdir=$root$folder:$folder" "$folder" ||
+    fail "$root$folder cannot be laid over $folder"
+  laid+=("$folder")
+  check_examples_with "$cross" -lvxlib "${VXLIB_EMULATOR[@]}"
+  ran "against $cross with -lvxlib alone"
+  check_vxcheck
+}
+for dir in "${folders[@]}"; do with_facts "$dir" check_cross; done
+for folder in "${laid[@]}"; do umount "$folder"; done
+
+# Then the Multi-Arch packages, as on a multiarch system: the root's
+# /usr/lib, /usr/lib64 and /usr/include lie beneath the machine's, which
+# keeps its own files, so that the root's folders of other architectures
+# and the installed header appear in their places.  A program runs under
+# its plain emulator, which takes its C library from those places, or on
+# the host's kernel.
+for folder in /usr/lib /usr/lib64 /usr/include; do
+  [ -d "$folder" ] && [ -d "$root$folder" ] || continue
+  mount -t overlay overlay -o "lowerdir=$folder:$root$folder" "$folder" ||
+    fail "$root$folder cannot be laid beneath $folder"
+done
+check_multiarch() {  # check_multiarch  (facts in scope)
+  local -a run=()
+  [[ " ${multiarch_targets[*]} " == *" $VXLIB_ARCH "* ]] || return 0
+  [[ ${VXLIB_EMULATOR[0]:-} != */qemu-* ]] || run=("${VXLIB_EMULATOR[0]}")
+  # PKG_CONFIG_PATH is emptied because pkg-config searches it before
+  # PKG_CONFIG_LIBDIR, and the host's folder there would give the host's
+  # library.
+  check_examples_with "libvxlib-dev:$VXLIB_ARCH" \
+    "$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="/usr/$VXLIB_LIBDIR/pkgconfig" pkg-config --cflags --libs vxlib)" \
+    "${run[@]}"
+  ran "against libvxlib-dev:$VXLIB_ARCH through pkg-config"
+  [ "$VXLIB_ARCH" != "$host" ] || check_vxcheck
+}
+for dir in "${folders[@]}"; do with_facts "$dir" check_multiarch; done
