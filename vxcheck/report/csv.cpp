@@ -20,8 +20,11 @@ std::string field(std::string_view text)
 std::string record(const std::vector<std::string>& fields)
 {
     std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        line += (i == 0 ? "" : ",") + field(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        line += field(fields[i]);
+    }
     return line + "\r\n";
 }
 

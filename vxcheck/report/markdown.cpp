@@ -57,7 +57,9 @@ std::string report_markdown(const Grade& grade)
         header.push_back("points");
     for (const auto& run : grade.runs)
         header.push_back(cell(run.label));
-    md += "\n" + row(header) + rule(header.size());
+    md += '\n';
+    md += row(header);
+    md += rule(header.size());
     for (std::size_t c = 0; c < grade.cases.size(); ++c) {
         std::vector<std::string> cells{cell(grade.cases[c])};
         if (grade.weighted)
