@@ -78,7 +78,7 @@ TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
         SCOPED_TRACE(row.out + row.status);
         test::TempDir dir;
         Case c;
-        c.name = "c";
+        c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
         c.program = dir.path() / "c";
         c.expected = dir.path() / "c.out";
         test::write_file(*c.expected, row.out);
@@ -117,7 +117,7 @@ TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
         SCOPED_TRACE(row.file.substr(0, 8) + " ... " + row.actual);
         test::TempDir dir;
         Case c;
-        c.name = "c";
+        c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
         c.program = dir.path() / "c";
         c.expected = dir.path() / "c.out";
         test::write_file(*c.expected, row.file);

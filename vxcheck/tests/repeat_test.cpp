@@ -22,7 +22,7 @@ using vxcheck::Verdict;
 CaseResult run_with(double wall_s, std::optional<std::int64_t> report_us, Verdict verdict = Verdict::passed)
 {
     CaseResult c;
-    c.name = "c";
+    c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
     c.verdict = verdict;
     c.wall_s = wall_s;
     c.cpu_s = wall_s / 2;

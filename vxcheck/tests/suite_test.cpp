@@ -840,8 +840,9 @@ TEST_F(SeveralTargets, AllIsEveryTargetWithItsTools)
     for (const auto& c : results.cases)
         targets.insert(c.target);
     EXPECT_EQ(targets.size(), static_cast<std::size_t>(std::count(results.target.begin(), results.target.end(), ',') + 1));
-    if (targets.size() < known_targets().size())
+    if (targets.size() < known_targets().size()) {
         EXPECT_NE(outcome.err.find("vxcheck: --target all: "), std::string::npos) << outcome.err;
+    }
 }
 
 TEST(SetupErrors, TargetLists)
