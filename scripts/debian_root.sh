@@ -7,7 +7,7 @@
 # the options, which are mmdebstrap's (--include=..., --architectures=...,
 # --customize-hook=...); its output goes to LOG.
 debian_root() {  # debian_root ROOT VARIANT LOG MMDEBSTRAP_OPTION...
-  local root=$1 variant=$2 log=$3 cache=${VXLIB_PACKAGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vxlib/apt-archives}
+  local root=$1 variant=$2 log=$3 cache=${VXLIB_PACKAGE_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/vxlib/apt-archives}
   local sources=() file
   shift 3
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
