@@ -1,7 +1,10 @@
 #include "cli.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "run_targets.hpp"
 #include "setup_error.hpp"
 #include "suite_run.hpp"
+#include "tap.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +59,7 @@ struct RunArguments {
     std::optional<std::string> json;
     std::optional<std::string> junit;
     std::optional<std::string> html;
+    std::optional<std::string> tap;
     bool quiet = false;
     bool verbose = false;
 };
@@ -117,6 +122,7 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--json", a.json, "Write the results as JSON");
     app.add_option("--junit", a.junit, "Write the results as JUnit XML");
     app.add_option("--html", a.html, "Write the run's report as one self-contained HTML page");
+    app.add_option("--tap", a.tap, "Write TAP version 13 as cases finish, into this file or - for standard output");
     app.add_flag("-q,--quiet", a.quiet, "Only failures and the summary");
     app.add_flag("-v,--verbose", a.verbose, "A line for every case");
     app.set_version_flag("--version", VXCHECK_VERSION);
@@ -269,16 +275,31 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
                                      joined(toolchains)));
     disable_core_dumps();
     stop_cases_on_interrupt();
-    const auto outcome = run_suite(options, toolchains, out, err);
+    // With TAP on standard output, what a person reads goes to standard error.
+    const bool tap_out = a.tap == "-";
+    auto& display = tap_out ? err : out;
+    std::ofstream tap_file;
+    if (a.tap && !tap_out) {
+        tap_file.open(*a.tap, std::ios::binary | std::ios::trunc);
+        if (!tap_file)
+            throw SetupError(fmt::format("{}: cannot write: {}", *a.tap, std::strerror(errno)));
+    }
+    TapWriter tap(tap_out ? out : tap_file);
+    std::vector<RunListener*> listeners;
+    if (a.tap)
+        listeners.push_back(&tap);
+    const auto outcome = run_suite(options, toolchains, display, err, listeners);
+    if (tap_file.is_open() && !tap_file.flush())
+        throw SetupError(fmt::format("{}: cannot write", *a.tap));
     const auto& results = outcome.results;
-    out << summary(results.cases, results.wall_s, 5) << not_run_line(outcome, a);
+    display << summary(results.cases, results.wall_s, 5) << not_run_line(outcome, a);
     if (toolchains.size() > 1) {
         std::vector<std::string> arches;
         for (const auto& toolchain : toolchains)
             arches.push_back(toolchain.target.arch);
-        out << target_table(results.cases, arches, terminal);
+        display << target_table(results.cases, arches, terminal);
     }
-    out.flush();
+    display.flush();
     if (a.json)
         write_results_file(*a.json, results);
     if (a.junit)

@@ -163,6 +163,12 @@ Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::s
     tally_.total = total;
 }
 
+void Progress::begin(std::size_t total, bool several_targets)
+{
+    tally_.total = total;
+    with_targets_ = several_targets;
+}
+
 void Progress::started(const std::string& name, const std::string& target, double elapsed_s)
 {
     running_.push_back({case_label(name, target, with_targets_), elapsed_s});

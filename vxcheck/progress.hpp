@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "listener.hpp"
 #include "results.hpp"
 
 namespace vxcheck {
@@ -56,14 +57,15 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
 // On a terminal one line rewritten in place, with failures printed above
 // it; elsewhere one line per finished case.  The caller gives the elapsed
 // time, so that the clock is the caller's.
-class Progress {
+class Progress : public RunListener {
 public:
     // With `with_targets`, each case is shown with its target.
     Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total, bool with_targets = false);
-    void started(const std::string& name, const std::string& target, double elapsed_s);
-    void finished(const CaseResult& result, double elapsed_s);
-    void tick(double elapsed_s); // the line again with the time gone on
-    void end(); // clears the progress line
+    void begin(std::size_t total, bool several_targets) override;
+    void started(const std::string& name, const std::string& target, double elapsed_s) override;
+    void finished(const CaseResult& result, double elapsed_s) override;
+    void tick(double elapsed_s) override; // the line again with the time gone on
+    void end() override; // clears the progress line
 
 private:
     std::ostream& out_;

@@ -206,6 +206,26 @@ BuildSettings build_settings(const SuiteOptions& options)
     return {options.compile_command, options.compiler_files, limit_of(options.build_timeout_s)};
 }
 
+// The results as they come, for the run's results file.
+class ResultsCollector : public RunListener {
+public:
+    void begin(std::size_t, bool) override {}
+    void started(const std::string&, const std::string&, double) override {}
+    void finished(const CaseResult& result, double) override
+    {
+        seen_.insert({result.name, result.target});
+        results_.push_back(result);
+    }
+    void tick(double) override {}
+    void end() override {}
+    bool has(const std::string& name, const std::string& target) const { return seen_.contains({name, target}); }
+    std::vector<CaseResult> take() { return std::move(results_); }
+
+private:
+    std::set<std::pair<std::string, std::string>> seen_;
+    std::vector<CaseResult> results_;
+};
+
 // A case of the run on one of its targets.
 struct Item {
     std::size_t case_index;
@@ -264,7 +284,7 @@ fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
 }
 
 SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains, std::ostream& out,
-                       std::ostream& err)
+                       std::ostream& err, const std::vector<RunListener*>& also)
 {
     const auto cases = choose_cases(options, err);
     std::vector<std::unique_ptr<BuildCache>> caches;
@@ -275,12 +295,17 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
     const auto items = items_of(cases, toolchains);
 
     SuiteOutcome outcome{describe_run(options, toolchains), 0};
-    std::vector<std::optional<CaseResult>> results(items.size());
+    ResultsCollector collector;
+
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failures{0};
     std::mutex report_lock;
     std::condition_variable worker_ended;
     Progress progress(out, options.terminal, options.verbosity, items.size(), toolchains.size() > 1);
+    std::vector<RunListener*> listeners{&progress, &collector};
+    listeners.insert(listeners.end(), also.begin(), also.end());
+    for (auto* listener : listeners)
+        listener->begin(items.size(), toolchains.size() > 1);
     const auto start = Clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     const auto stopping = [&] {
@@ -299,7 +324,8 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
             const auto& toolchain = toolchains[items[i].target];
             {
                 const std::lock_guard lock(report_lock);
-                progress.started(c.name, toolchain.target.arch, elapsed());
+                for (auto* listener : listeners)
+                    listener->started(c.name, toolchain.target.arch, elapsed());
             }
             auto result = run_item(c, *caches[items[i].target], toolchain, options);
             // A case that ended after an interrupt may have ended by it.
@@ -308,8 +334,8 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
             if (is_failure(result.verdict))
                 failures.fetch_add(1);
             const std::lock_guard lock(report_lock);
-            progress.finished(result, elapsed());
-            results[i] = std::move(result);
+            for (auto* listener : listeners)
+                listener->finished(result, elapsed());
         }
         const std::lock_guard lock(report_lock);
         --running;
@@ -323,21 +349,27 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
         std::unique_lock lock(report_lock);
         while (running > 0) {
             worker_ended.wait_for(lock, std::chrono::milliseconds(500));
-            progress.tick(elapsed());
+            for (auto* listener : listeners)
+                listener->tick(elapsed());
         }
     }
-    progress.end();
+    for (const auto& item : items) {
+        const auto& c = cases[item.case_index];
+        const auto& arch = toolchains[item.target].target.arch;
+        if (collector.has(c.name, arch))
+            continue;
+        auto result = not_run(c, options);
+        result.target = arch;
+        ++outcome.not_run;
+        for (auto* listener : listeners)
+            listener->finished(result, elapsed());
+    }
+    for (auto* listener : listeners)
+        listener->end();
     outcome.results.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
     if (const int signal = interrupting_signal())
         outcome.results.interrupted = signal_name(signal);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!results[i]) {
-            results[i] = not_run(cases[items[i].case_index], options);
-            results[i]->target = toolchains[items[i].target].target.arch;
-            ++outcome.not_run;
-        }
-        outcome.results.cases.push_back(std::move(*results[i]));
-    }
+    outcome.results.cases = collector.take();
     sort_by_name(outcome.results.cases);
     return outcome;
 }

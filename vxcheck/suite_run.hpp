@@ -12,6 +12,7 @@
 
 #include "discovery.hpp"
 #include "expected.hpp"
+#include "listener.hpp"
 #include "progress.hpp"
 #include "results.hpp"
 #include "selection.hpp"
@@ -55,9 +56,10 @@ std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view
 // cache cannot be made.  An interrupt ends the run early: the cases it
 // killed or did not start are not run.  Warnings go to `err`.
 // Each case runs on each of the toolchains' targets, in one progress
-// display and one set of results.
+// display and one set of results.  The listeners `also` hear of every case
+// beside the progress display and the results.
 SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains, std::ostream& out,
-                       std::ostream& err);
+                       std::ostream& err, const std::vector<RunListener*>& also = {});
 
 } // namespace vxcheck
 
