@@ -31,14 +31,17 @@ std::string first_line(const std::string& text)
 
 std::string testcase(const std::string& suite_name, const CaseResult& c)
 {
-    auto xml = fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\"", suite_name,
+    auto xml = fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\">\n", suite_name,
                            xml_escape(spelled_name(c.name)), c.wall_s);
+    xml += fmt::format("      <properties>\n        <property name=\"build_s\" value=\"{:.6f}\"/>\n"
+                       "      </properties>\n",
+                       c.build_s);
     if (c.verdict == Verdict::passed)
-        return xml + "/>\n";
+        return xml + "    </testcase>\n";
     if (c.verdict == Verdict::not_run)
-        return xml + fmt::format(">\n      <skipped message=\"{}\"/>\n    </testcase>\n",
+        return xml + fmt::format("      <skipped message=\"{}\"/>\n    </testcase>\n",
                                  xml_escape(first_line(c.message)));
-    return xml + fmt::format(">\n      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
+    return xml + fmt::format("      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
                              verdict_name(c.verdict), xml_escape(first_line(c.message)),
                              xml_escape(c.message));
 }

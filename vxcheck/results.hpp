@@ -35,6 +35,7 @@ struct CaseResult {
     int expected_status = 0;
     std::optional<std::string> signal; // "SIGSEGV"
     std::optional<std::int64_t> report_us;
+    double build_s = 0; // the time its build took, or its lookup in the build cache
     double wall_s = 0;
     double cpu_s = 0;
     std::size_t stdout_bytes = 0;

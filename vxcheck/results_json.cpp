@@ -75,6 +75,7 @@ json case_to_json(const CaseResult& c)
         {"expected_status", c.expected_status},
         {"signal", optional_value(c.signal)},
         {"report_us", optional_value(c.report_us)},
+        {"build_s", c.build_s},
         {"wall_s", c.wall_s},
         {"cpu_s", c.cpu_s},
         {"stdout_bytes", c.stdout_bytes},
@@ -122,6 +123,7 @@ CaseResult case_from_json(const json& j)
     c.expected_status = j.value("expected_status", 0);
     c.signal = optional_field<std::string>(j, "signal");
     c.report_us = optional_field<std::int64_t>(j, "report_us");
+    c.build_s = j.value("build_s", 0.0);
     c.wall_s = time_field(j, "wall_s", c.name);
     c.cpu_s = time_field(j, "cpu_s", c.name);
     c.stdout_bytes = j.value("stdout_bytes", std::size_t{0});

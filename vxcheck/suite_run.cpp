@@ -43,6 +43,11 @@ std::string utc_now()
     return text;
 }
 
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 CaseResult without_run(const Case& c, Verdict verdict, std::string message, int expected_status)
 {
     CaseResult r;
@@ -69,11 +74,15 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
     auto rejection = parse_rejection(text, spelled_name(c.name) + ".build-error");
     if (const auto* problem = std::get_if<std::string>(&rejection))
         return without_run(c, Verdict::no_expected, *problem, 0);
+    const auto start = Clock::now();
     const auto build = cache.build(c);
+    const double build_s = seconds_since(start);
     // A compiler that could not give an answer neither built nor refused the case.
-    if (!build.ok && !build.refused)
-        return without_run(c, Verdict::build_failed, build.message, 0);
-    return judge_rejection(c.name, std::get<Rejection>(rejection), build.refused, build.message);
+    auto result = !build.ok && !build.refused
+                      ? without_run(c, Verdict::build_failed, build.message, 0)
+                      : judge_rejection(c.name, std::get<Rejection>(rejection), build.refused, build.message);
+    result.build_s = build_s;
+    return result;
 }
 
 // The first bytes of a file, enough for an ELF header.
@@ -126,9 +135,14 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
     if (!loaded.expectation)
         return without_run(c, Verdict::no_expected, loaded.problem, 0);
     const auto& expected = *loaded.expectation;
+    const auto start = Clock::now();
     const auto build = cache.build(c);
-    if (!build.ok)
-        return without_run(c, Verdict::build_failed, build.message, expected.status);
+    const double build_s = seconds_since(start);
+    if (!build.ok) {
+        auto failed = without_run(c, Verdict::build_failed, build.message, expected.status);
+        failed.build_s = build_s;
+        return failed;
+    }
 
     ProcessRequest request;
     request.argv = toolchain.emulator;
@@ -150,6 +164,7 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
     if (options.repeat > 1 && result.verdict == Verdict::passed)
         result = repeat_passed(std::move(result), options.repeat,
                                [&] { return judge(c.name, expected, run_process(request), judging); });
+    result.build_s = build_s;
     return result;
 }
 

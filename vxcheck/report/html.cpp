@@ -143,7 +143,8 @@ std::string matrix(const Grade& grade)
         for (std::size_t r = 0; r < grade.runs.size(); ++r) {
             const auto& cell = grade.cells[c][r];
             const auto text = esc(cell_text(cell));
-            html += fmt::format("<td class=\"r{} {}\">", r, cell_class(cell));
+            html += fmt::format("<td class=\"r{} {}\" title=\"build {:.3f} s, run {:.3f} s\">", r, cell_class(cell),
+                                cell.build_s, cell.wall_s);
             html += has_message(cell) ? fmt::format("<a href=\"#{}\">{}</a>", message_id(r, c), text) : text;
             html += "</td>";
         }

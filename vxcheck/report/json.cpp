@@ -12,6 +12,7 @@ namespace {
 json cell_json(const CaseResult& cell)
 {
     return {{"verdict", cell_text(cell)},
+            {"build_s", cell.build_s},
             {"wall_s", cell.wall_s},
             {"report_us", cell.report_us ? json(*cell.report_us) : json(nullptr)},
             {"message", cell.message}};

@@ -162,7 +162,8 @@ TEST_F(ReportInBrowser, TheRenderedPageShowsEveryRunCaseScoreAndMessage)
         EXPECT_TRUE(contains(dom, "<a href=\"#" + id + "\">")) << id;
         EXPECT_NE(dom.find(text, at), std::string::npos);
     }
-    EXPECT_TRUE(contains(dom, "<td class=\"r3 v-not-run\"><a href=\"#m3-4\">not-run</a></td>"));
+    EXPECT_TRUE(contains(dom, "<td class=\"r3 v-not-run\" title=\"build 0.000 s, run 0.000 s\">"
+                              "<a href=\"#m3-4\">not-run</a></td>"));
     EXPECT_TRUE(contains(dom, "<h3>dave: io/echo: not-run</h3><pre>not in this run's results</pre>"));
     for (const auto* verdict : {"passed", "wrong-output", "wrong-status", "timed-out", "crashed", "output-too-large",
                                 "build-failed", "no-expected", "built", "wrong-build-error", "not-run"})

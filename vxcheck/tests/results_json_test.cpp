@@ -22,6 +22,7 @@ RunResults sample()
     CaseResult passed;
     passed.name = "a/ok";
     passed.target = "riscv64";
+    passed.build_s = 0.25;
     passed.status = 0;
     passed.report_us = 1500000;
     passed.wall_s = 0.012;
@@ -51,7 +52,7 @@ TEST(ResultsJson, StableFieldNames)
     EXPECT_EQ(j.at("started"), "2026-12-21T16:00:00Z");
     EXPECT_EQ(j.at("wall_s"), 12.5);
     EXPECT_EQ(j.at("cases").at(0), nlohmann::json::parse(R"({"name": "a/ok", "target": "riscv64", "verdict": "passed",
-        "status": 0, "expected_status": 0, "signal": null, "report_us": 1500000, "wall_s": 0.012,
+        "status": 0, "expected_status": 0, "signal": null, "report_us": 1500000, "build_s": 0.25, "wall_s": 0.012,
         "cpu_s": 0.01, "stdout_bytes": 18, "stderr_bytes": 29, "message": ""})"));
     EXPECT_TRUE(j.at("cases").at(1).at("status").is_null());
     EXPECT_TRUE(j.at("cases").at(1).at("report_us").is_null());

@@ -366,6 +366,7 @@ TEST_P(SuiteTest, JsonAndJunitReadBack)
     EXPECT_EQ(crash.at("signal"), "SIGSEGV");
     EXPECT_TRUE(crash.at("report_us").is_null());
     EXPECT_TRUE(crash.at("wall_s").is_number());
+    EXPECT_GT(crash.at("build_s").get<double>(), 0.0); // a first build in a fresh copy
     const auto& sum = json.at("cases").at(2);
     EXPECT_EQ(sum.at("status"), 0);
     EXPECT_EQ(sum.at("report_us"), 0);
@@ -380,6 +381,8 @@ TEST_P(SuiteTest, JsonAndJunitReadBack)
     for (auto testcase : testsuite.children("testcase"))
         failure_types[testcase.attribute("name").value()] =
             testcase.child("failure").attribute("type").value();
+    for (auto testcase : testsuite.children("testcase"))
+        EXPECT_STREQ(testcase.child("properties").child("property").attribute("name").value(), "build_s");
     EXPECT_EQ(failure_types, (std::map<std::string, std::string>{
                                  {"crash", "crashed"}, {"crlf", "wrong-output"}, {"sum", ""}}));
 }
