@@ -63,15 +63,18 @@ BuildSteps::BuildSteps(const Toolchain& toolchain, const Case& c, fs::path work,
 {
 }
 
-StepResult BuildSteps::run(const std::vector<std::string>& argv, const std::string& working_dir) const
+StepResult BuildSteps::run(const std::vector<std::string>& argv, const std::string& working_dir,
+                           Confinement confinement) const
 {
     ProcessRequest request;
     request.argv = argv;
+    request.confinement = std::move(confinement);
     request.environment = full_environment();
     request.working_dir = working_dir;
     request.timeout = std::max(std::chrono::milliseconds(1),
                                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()));
     request.output_limit = message_limit;
+    request.confinement.cpu_limit = request.timeout;
     const auto outcome = run_process(request);
     if (!outcome.exit_status)
         return {StepEnd::failed_to_run, stopped_message(argv[0], outcome, timeout_)};
@@ -115,7 +118,8 @@ StepResult BuildSteps::compile_command(const std::vector<std::string>& command, 
     const auto argv = substitute(command, {{"src", source_.string()},
                                            {"out", out.string()},
                                            {"target", toolchain_.target.arch}});
-    return run(argv, "");
+    // The user's compiler is as untrusted as the programs it makes.
+    return run(argv, "", {Confinement::Kind::compiler, source_, out.parent_path(), {}, {}});
 }
 
 StepResult BuildSteps::front(const fs::path& out)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "discovery.hpp"
+#include "sandbox.hpp"
 #include "toolchain.hpp"
 
 namespace vxcheck {
@@ -52,7 +53,8 @@ public:
     bool inputs_known() const { return inputs_known_; }
 
 private:
-    StepResult run(const std::vector<std::string>& argv, const std::string& working_dir) const;
+    StepResult run(const std::vector<std::string>& argv, const std::string& working_dir,
+                   Confinement confinement = {}) const;
     std::vector<std::string> driver_words() const;
     void gather(const std::filesystem::path& dependency_file, const StepResult& result);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "report/writers.hpp"
 #include "results_json.hpp"
 #include "run_targets.hpp"
+#include "sandbox.hpp"
 #include "setup_error.hpp"
 #include "suite_run.hpp"
 #include "tap.hpp"
@@ -62,6 +64,9 @@ struct RunArguments {
     std::optional<std::string> tap;
     bool quiet = false;
     bool verbose = false;
+    std::string sandbox = "auto";
+    std::uint64_t memory_limit = std::uint64_t{1} << 30;
+    unsigned max_processes = 64;
 };
 
 // CLI11 wants argv in reverse order for a vector.
@@ -125,6 +130,12 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--tap", a.tap, "Write TAP version 13 as cases finish, into this file or - for standard output");
     app.add_flag("-q,--quiet", a.quiet, "Only failures and the summary");
     app.add_flag("-v,--verbose", a.verbose, "A line for every case");
+    app.add_option("--sandbox", a.sandbox, "Walls around the programs and the compile command: auto, on or off")
+        ->capture_default_str()->check(CLI::IsMember({"auto", "on", "off"}));
+    app.add_option("--memory-limit", a.memory_limit, "Bytes of memory a sandboxed case may take")
+        ->capture_default_str()->transform(CLI::AsSizeValue(false));
+    app.add_option("--max-processes", a.max_processes, "Processes a sandboxed case may have at once")
+        ->capture_default_str()->check(CLI::Range(1u, 1u << 20));
     app.set_version_flag("--version", VXCHECK_VERSION);
 }
 
@@ -203,6 +214,9 @@ SuiteOptions suite_options(const RunArguments& a, bool terminal)
     o.repeat = a.repeat;
     o.verbosity = a.quiet ? Verbosity::quiet : a.verbose ? Verbosity::verbose : Verbosity::normal;
     o.terminal = terminal;
+    o.sandbox = *parse_sandbox_mode(a.sandbox);
+    o.memory_bytes = a.memory_limit;
+    o.processes = a.max_processes;
     return o;
 }
 
@@ -274,6 +288,7 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
         throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", *a.failed, failed_targets,
                                      joined(toolchains)));
     disable_core_dumps();
+    become_subreaper();
     stop_cases_on_interrupt();
     // With TAP on standard output, what a person reads goes to standard error.
     const bool tap_out = a.tap == "-";

@@ -1,6 +1,11 @@
 #include "process_runner.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string_view>
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -10,7 +15,9 @@
 #include <limits>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,14 +32,8 @@ using Clock = std::chrono::steady_clock;
 std::mutex groups_lock;
 std::set<pid_t> running_groups;
 bool groups_stopped = false; // once the running groups were killed, so is every later one
-
-void add_group(pid_t group)
-{
-    const std::lock_guard lock(groups_lock);
-    running_groups.insert(group);
-    if (groups_stopped)
-        ::kill(-group, SIGKILL);
-}
+// Started and not yet reaped: no process vxcheck adopted.
+std::set<pid_t> own_children;
 
 // Kills the group and forgets it while its leader is still unreaped, so
 // that its number cannot have been taken by another group.
@@ -175,6 +176,161 @@ void watch(pid_t pid, Stream streams[2], const ProcessRequest& request, Clock::t
     }
 }
 
+// The program's path: argv[0] itself when it names a folder, else the
+// first executable file of that name in vxcheck's PATH.
+std::optional<std::string> find_program(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (;;) {
+        const auto colon = folders.find(':');
+        const auto folder = folders.substr(0, colon);
+        const std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + name;
+        struct stat info{};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            break;
+        folders.remove_prefix(colon + 1);
+    }
+    errno = ENOENT;
+    return std::nullopt;
+}
+
+// What the child does between fork and exec, all made ready beforehand.
+struct ChildPlan {
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    int input;
+    int output;
+    int errors;
+    const char* working_folder; // none: vxcheck's
+    const Sandbox* sandbox;     // none: no walls
+    const char* failed_step = nullptr;
+    int error = 0;
+};
+
+// Shares the parent's memory until exec, as vfork does, so that it must
+// only make system calls; a failure is left in the plan.
+int child_main(void* argument)
+{
+    auto& plan = *static_cast<ChildPlan*>(argument);
+    const auto fail = [&plan](const char* step) {
+        plan.failed_step = step;
+        plan.error = errno;
+        ::_exit(127);
+    };
+    // A session of its own: no controlling terminal to write to or stop on.
+    if (::setsid() < 0)
+        fail("new session");
+    if (::dup2(plan.input, 0) < 0 || ::dup2(plan.output, 1) < 0 || ::dup2(plan.errors, 2) < 0)
+        fail("standard streams");
+    if (plan.working_folder != nullptr && ::chdir(plan.working_folder) != 0)
+        fail("working folder");
+    if (plan.sandbox != nullptr)
+        if (const char* step = plan.sandbox->apply())
+            fail(step);
+    // vxcheck's handlers mean nothing to the program, nor do the signals
+    // vxcheck ignores or waits for itself.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action{};
+        if (::sigaction(signal, nullptr, &action) != 0)
+            continue;
+        const bool handled = action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+        if (handled || signal == SIGPIPE || signal == SIGINT || signal == SIGTERM) {
+            action = {};
+            action.sa_handler = SIG_DFL;
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan.path, plan.argv, plan.envp);
+    fail("exec");
+    return 127;
+}
+
+// Starts the child with every signal blocked until it has its own
+// dispositions; returns its pid, or -1.  The pid is known as vxcheck's own
+// before any other thread can look for adopted processes.
+pid_t start_child(ChildPlan& plan)
+{
+    std::vector<char> stack(256 * 1024);
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const std::lock_guard lock(groups_lock);
+    const pid_t pid = ::clone(child_main, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    const int error = errno;
+    if (pid > 0) {
+        running_groups.insert(pid);
+        own_children.insert(pid);
+        if (groups_stopped)
+            ::kill(-pid, SIGKILL);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return pid;
+}
+
+int reap(pid_t pid, rusage* usage)
+{
+    int status = 0;
+    rusage ignored{};
+    while (::wait4(pid, &status, 0, usage != nullptr ? usage : &ignored) < 0 && errno == EINTR) {
+    }
+    const std::lock_guard lock(groups_lock);
+    running_groups.erase(pid);
+    own_children.erase(pid);
+    return status;
+}
+
+std::atomic<bool> subreaper{false};
+std::mutex adoption_lock;
+
+// The processes vxcheck adopted: its children that no call started.
+std::vector<pid_t> adopted_processes()
+{
+    std::vector<pid_t> adopted;
+    std::error_code error;
+    const std::lock_guard lock(groups_lock);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        pid_t pid = 0;
+        while (children >> pid)
+            if (own_children.count(pid) == 0)
+                adopted.push_back(pid);
+    }
+    return adopted;
+}
+
+// Ends the processes a program left, once it has been reaped: they were
+// adopted, and their own children come to vxcheck as each ends.
+void end_descendants(const Sandbox* sandbox)
+{
+    if (!subreaper.load())
+        return;
+    const std::lock_guard lock(adoption_lock);
+    for (;;) {
+        std::vector<pid_t> ours;
+        for (const pid_t pid : adopted_processes())
+            if (sandbox == nullptr || sandbox->owns(pid))
+                ours.push_back(pid);
+        if (ours.empty())
+            return;
+        for (const pid_t pid : ours)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : ours)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+}
+
 } // namespace
 
 std::vector<std::string> reduced_environment()
@@ -193,10 +349,18 @@ std::vector<std::string> full_environment()
 
 void kill_running_groups()
 {
+    for (const pid_t pid : adopted_processes())
+        ::kill(pid, SIGKILL);
     const std::lock_guard lock(groups_lock);
     groups_stopped = true;
     for (pid_t group : running_groups)
         ::kill(-group, SIGKILL);
+}
+
+void become_subreaper()
+{
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0)
+        subreaper.store(true);
 }
 
 std::optional<std::string> command_output(const std::vector<std::string>& argv,
@@ -221,63 +385,79 @@ void disable_core_dumps()
 ProcessOutcome run_process(const ProcessRequest& request)
 {
     ProcessOutcome outcome;
+    std::unique_ptr<Sandbox> sandbox;
+    if (request.confinement.kind != Confinement::Kind::none && sandbox_active()) {
+        try {
+            sandbox = std::make_unique<Sandbox>(request.confinement);
+        } catch (const std::exception& e) {
+            outcome.spawn_error = "cannot start " + request.argv[0] + ": " + e.what();
+            return outcome;
+        }
+    }
     Pipe out_pipe, err_pipe;
     if (!make_pipe(out_pipe) || !make_pipe(err_pipe)) {
         outcome.spawn_error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return outcome;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string input = request.stdin_path.empty() ? "/dev/null" : request.stdin_path;
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe.write.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe.write.get(), 2);
-    if (!request.working_dir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, request.working_dir.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t no_signals;
-    sigemptyset(&no_signals);
-    posix_spawnattr_setsigmask(&attributes, &no_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSIGMASK);
-
-    auto argv = c_strings(request.argv);
-    auto envp = c_strings(request.environment);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawn_status =
-        ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    out_pipe.write.reset();
-    err_pipe.write.reset();
-    if (spawn_status != 0) {
-        outcome.spawn_error = "cannot start " + request.argv[0] + ": " + std::strerror(spawn_status);
+    const Fd input_fd(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+    if (input_fd.get() < 0) {
+        outcome.spawn_error = "cannot start " + request.argv[0] + ": " + std::strerror(errno);
         return outcome;
     }
+    auto environment = request.environment;
+    if (sandbox)
+        environment.push_back("TMPDIR=" + sandbox->scratch());
+    auto words = request.argv;
+    if (sandbox && !sandbox->program().empty())
+        std::replace(words.begin(), words.end(), request.confinement.file.string(), sandbox->program());
+    const auto path = find_program(words[0]);
+    if (!path) {
+        outcome.spawn_error = "cannot start " + request.argv[0] + ": " + std::strerror(errno);
+        return outcome;
+    }
+    auto argv = c_strings(words);
+    auto envp = c_strings(environment);
+    ChildPlan plan{path->c_str(), argv.data(), envp.data(), input_fd.get(), out_pipe.write.get(),
+                   err_pipe.write.get(),
+                   sandbox && sandbox->scratch_is_working_folder() ? sandbox->scratch().c_str()
+                   : request.working_dir.empty()                    ? nullptr
+                                                                    : request.working_dir.c_str(),
+                   sandbox.get()};
+    const auto start = Clock::now();
+    const pid_t pid = start_child(plan);
+    out_pipe.write.reset();
+    err_pipe.write.reset();
+    if (pid < 0 || plan.failed_step != nullptr) {
+        const int error = pid < 0 ? errno : plan.error;
+        if (pid > 0)
+            reap(pid, nullptr);
+        const bool exec = plan.failed_step == nullptr || std::strcmp(plan.failed_step, "exec") == 0;
+        outcome.spawn_error = "cannot start " + request.argv[0] + ": " +
+                              (exec ? "" : std::string("sandbox: ") + plan.failed_step + ": ") +
+                              std::strerror(error);
+        return outcome;
+    }
+    if (sandbox)
+        sandbox->started(pid);
 
-    add_group(pid);
     Stream streams[2] = {{out_pipe.read.get(), &outcome.out}, {err_pipe.read.get(), &outcome.err}};
     watch(pid, streams, request, start + request.timeout, outcome);
     kill_group(pid);
-    int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    const int status = reap(pid, &usage);
+    end_descendants(sandbox.get());
     outcome.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
     outcome.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     // What the program wrote before it ended is still in the pipes.
     for (auto& s : streams)
         if (s.open && !drain(s, request.output_limit))
             outcome.output_too_large = true;
+    if (sandbox && !outcome.timed_out && !outcome.output_too_large) {
+        outcome.limit_reached = sandbox->limit_reached(outcome.cpu_s, usage.ru_maxrss,
+                                                       WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        outcome.timed_out = outcome.limit_reached.starts_with("its CPU time");
+    }
     if (outcome.timed_out || outcome.output_too_large)
         return outcome;
     if (WIFEXITED(status))

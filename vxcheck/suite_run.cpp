@@ -20,6 +20,7 @@
 #include "process_runner.hpp"
 #include "repeat.hpp"
 #include "rejection.hpp"
+#include "sandbox.hpp"
 #include "setup_error.hpp"
 #include "targets.hpp"
 #include "stderr_tail.hpp"
@@ -146,13 +147,16 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
 
     ProcessRequest request;
     request.argv = toolchain.emulator;
-    request.argv.push_back(fs::absolute(build.executable).string());
+    const auto executable = fs::absolute(build.executable);
+    request.argv.push_back(executable.string());
     request.stdin_path = c.input ? c.input->string() : "";
     request.environment = reduced_environment();
     // Thirty years stand for any longer limit, so that the deadline fits the clock.
     const double limit_s = std::min(options.timeout_s, 1e9);
     request.timeout = std::chrono::milliseconds(static_cast<long long>(limit_s * 1000));
     request.output_limit = options.output_limit;
+    request.confinement = {Confinement::Kind::program, executable, {}, toolchain.emulator,
+                           request.timeout};
     const auto outcome = run_process(request);
     const JudgeOptions judging{options.status_in_output, options.full_diff, options.timeout_s,
                                options.output_limit};
@@ -308,6 +312,12 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
             toolchain, options.no_cache ? fs::path() : cache_folder(options, toolchain.target.arch),
             build_settings(options)));
     const auto items = items_of(cases, toolchains);
+    std::vector<fs::path> hidden{options.suite};
+    for (const auto& toolchain : toolchains)
+        hidden.push_back(cache_folder(options, toolchain.target.arch));
+    const auto missing = configure_sandbox({options.sandbox, options.memory_bytes, options.processes, hidden, cases});
+    if (!missing.empty())
+        out << missing << '\n';
 
     SuiteOutcome outcome{describe_run(options, toolchains), 0};
     ResultsCollector collector;

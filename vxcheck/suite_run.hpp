@@ -3,6 +3,7 @@
 #ifndef VXCHECK_SUITE_RUN_HPP
 #define VXCHECK_SUITE_RUN_HPP
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "listener.hpp"
 #include "progress.hpp"
 #include "results.hpp"
+#include "sandbox.hpp"
 #include "selection.hpp"
 #include "toolchain.hpp"
 
@@ -42,6 +44,9 @@ struct SuiteOptions {
     std::optional<std::size_t> max_failures;
     Verbosity verbosity = Verbosity::normal;
     bool terminal = false;
+    SandboxMode sandbox = SandboxMode::automatic;
+    std::uint64_t memory_bytes = std::uint64_t{1} << 30; // a case's bound
+    unsigned processes = 64;                             // a case's bound
 };
 
 struct SuiteOutcome {

@@ -69,14 +69,17 @@ CaseResult judge(const std::string& name, const Expectation& expected,
                                      options.output_limit);
     } else if (outcome.timed_out) {
         result.verdict = Verdict::timed_out;
-        result.message =
-            fmt::format("no end within {} s; its process group was killed", options.timeout_s);
+        result.message = outcome.limit_reached.empty()
+                             ? fmt::format("no end within {} s; its process group was killed", options.timeout_s)
+                             : outcome.limit_reached + "; it was killed";
     } else if (outcome.signal) {
         result.verdict = Verdict::crashed;
         result.message = "killed by " + *result.signal;
     } else {
         judge_output(result, expected, outcome, options);
     }
+    if (result.verdict != Verdict::passed && !outcome.limit_reached.empty() && !outcome.timed_out)
+        result.message += "; " + outcome.limit_reached;
     return result;
 }
 

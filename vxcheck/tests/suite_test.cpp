@@ -235,7 +235,8 @@ std::vector<std::string> counting_compile(const TargetUnderTest& target, const f
 {
     const auto t = find_target(target.arch);
     const std::string cc = t->arch == host_arch() ? "gcc" : t->gnu_type + "-gcc";
-    return {"--ext", "mc", "--compile",
+    // The counter is outside what a sandboxed compile command may write.
+    return {"--sandbox=off", "--ext", "mc", "--compile",
             fmt::format("sh {}/counting_cc.sh '{}' {} {{src}} {{out}} {{target}}", VXCHECK_FIXTURES,
                         counter.string(), cc)};
 }
@@ -717,7 +718,9 @@ int main(void)
 )", fifo.string()));
     write_file(suite / "stays.out", "");
     const auto log = dir.path() / "log";
-    const pid_t vxcheck = start_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", suite.string()}, log);
+    // The case tells its pids through a fifo, outside the sandbox's walls.
+    const pid_t vxcheck = start_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", "--sandbox=off",
+                                         suite.string()}, log);
     ASSERT_GT(vxcheck, 0);
     const auto line = line_from(fifo, vxcheck);
     ASSERT_TRUE(line) << read_file(log);
