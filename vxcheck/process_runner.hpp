@@ -24,7 +24,7 @@ struct ProcessRequest {
     std::size_t output_limit = 16u << 20; // bytes kept of each stream
     // The walls of the run's sandbox (see configure_sandbox), with the
     // scratch folder as TMPDIR; none by default.
-    Confinement confinement;
+    Confinement confinement{};
 };
 
 struct ProcessOutcome {

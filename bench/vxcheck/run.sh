@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times vxcheck on a suite of small programs linked with vxlib against the
-# least any runner must do (spawn_floor.c: spawn and wait), a plain shell
+# least any runner must do (spawn_floor.c: spawn and wait), vxcheck without
+# its sandbox (the sandbox's cost per case, side by side), a plain shell
 # loop with timeout and cmp, GNU parallel and lit, at -j 1 and at -j of the
 # cores; then checks that a second run over the same cases as sources
 # starts no compiler.  Each time is the best of REPEATS runs (default 3).
@@ -78,6 +79,8 @@ run_floor() { "$work/spawn_floor" "$1" "$2"/case?????; }
 
 run_vxcheck() { "$vxcheck" --vxlib "$build" -j "$1" -q "$2"; }
 
+run_vxcheck_unsandboxed() { "$vxcheck" --vxlib "$build" --sandbox=off -j "$1" -q "$2"; }
+
 # Every JOBS-th case from the K-th: what a user writes by hand.
 shell_loop() {
   local k=$1 jobs=$2 suite=$3 i=0 failed=0 out=$work/got/shell.$1 program
@@ -127,7 +130,7 @@ run_lit_run_lines() {
 mkdir "$work/wrong"
 for program in "$work"/exe/case0000[0-2]; do cp "$program" "$program.in" "$program.out" "$work/wrong/"; done
 echo "not the output" >"$work/wrong/case00001.out"
-for tool in vxcheck shell parallel lit lit_run_lines; do
+for tool in vxcheck vxcheck_unsandboxed shell parallel lit lit_run_lines; do
   if "run_$tool" 2 "$work/wrong" >/dev/null 2>&1; then
     echo "run.sh: $tool passed a suite with a wrong output" >&2
     exit 1
@@ -153,7 +156,7 @@ best_of() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 declare -A seconds
-tools=(floor vxcheck shell parallel lit lit_run_lines)
+tools=(floor vxcheck vxcheck_unsandboxed shell parallel lit lit_run_lines)
 for jobs in 1 "$cores"; do
   for tool in "${tools[@]}"; do
     seconds[$tool,$jobs]=$(best_of "run_$tool" "$jobs" "$work/exe")
@@ -161,9 +164,9 @@ for jobs in 1 "$cores"; do
 done
 
 echo "$cases cases, $cores cores, best of $repeats runs; wall time in seconds and as a ratio to the floor"
-printf '%-16s %10s %7s %10s %7s\n' "" "-j 1" "" "-j $cores" ""
+printf '%-20s %10s %7s %10s %7s\n' "" "-j 1" "" "-j $cores" ""
 for tool in "${tools[@]}"; do
-  printf '%-16s %10.3f %7s %10.3f %7s\n' "$tool" "${seconds[$tool,1]}" "$(ratio "${seconds[$tool,1]}" "${seconds[floor,1]}")" \
+  printf '%-20s %10.3f %7s %10.3f %7s\n' "$tool" "${seconds[$tool,1]}" "$(ratio "${seconds[$tool,1]}" "${seconds[floor,1]}")" \
     "${seconds[$tool,$cores]}" "$(ratio "${seconds[$tool,$cores]}" "${seconds[floor,$cores]}")"
 done
 for jobs in 1 "$cores"; do
@@ -172,6 +175,12 @@ for jobs in 1 "$cores"; do
     "and $(ratio "${seconds[lit_run_lines,$jobs]}" "${seconds[vxcheck,$jobs]}") with RUN lines (goal at least 3)," \
     "shell/vxcheck $(ratio "${seconds[shell,$jobs]}" "${seconds[vxcheck,$jobs]}") (goal at least 5)"
 done
+# What the walls around each case cost, per case.
+per_case_us() { awk -v a="$1" -v b="$2" -v n="$cases" 'BEGIN { printf "%.0f", (a - b) / n * 1e6 }'; }
+"$vxcheck" --vxlib "$build" -q "$work/wrong" | grep '^sandbox: ' || true
+echo "sandbox: $(per_case_us "${seconds[vxcheck,1]}" "${seconds[vxcheck_unsandboxed,1]}") us per case at -j 1" \
+  "(goal at most 500), $(per_case_us "${seconds[vxcheck,$cores]}" "${seconds[vxcheck_unsandboxed,$cores]}") us at -j $cores;" \
+  "vxcheck/unsandboxed $(ratio "${seconds[vxcheck,1]}" "${seconds[vxcheck_unsandboxed,1]}") at -j 1"
 echo "one shell loop (-j 1) against vxcheck -j $cores: $(ratio "${seconds[shell,1]}" "${seconds[vxcheck,$cores]}");" \
   "the shell at -j $cores is $cores loops side by side"
 

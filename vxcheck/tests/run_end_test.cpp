@@ -155,8 +155,8 @@ TEST_F(RunEnd, CasesLeftByMaxFailuresAreNotRunAndFailedTakesThem)
     EXPECT_EQ(by_name.at("d_passes").verdict, Verdict::passed);
 }
 
-// The case tells the test through a FIFO that it runs; the test then
-// signals vxcheck and waits for its end.
+// The case tells the test through a FIFO that it runs (outside the
+// sandbox's walls); the test then signals vxcheck and waits for its end.
 class Interrupted : public RunEnd, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Interrupted, FinishedCasesAreWrittenAndTheRestAreNotRun)
@@ -167,7 +167,7 @@ TEST_P(Interrupted, FinishedCasesAreWrittenAndTheRestAreNotRun)
     script_case(suite, "a_passes", "exit 0");
     script_case(suite, "b_waits", fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
     script_case(suite, "c_later", "exit 0");
-    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", "--timeout", "900", "--json", json.string(), "--junit", junit.string(),
+    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--sandbox=off", "-j", "1", "--timeout", "900", "--json", json.string(), "--junit", junit.string(),
                      suite.string()},
                     dir.path());
     const int reader = ::open(fifo.c_str(), O_RDONLY);
@@ -208,7 +208,7 @@ TEST_F(RunEnd, AnInterruptedRunWithoutAConsoleEndsByItsSignal)
     script_case(suite, "b_waits", fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", "--timeout", "900", "--json", json.string(),
+    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--sandbox=off", "-j", "1", "--timeout", "900", "--json", json.string(),
                      suite.string()},
                     dir.path(), full);
     ::close(full);
