@@ -75,7 +75,8 @@ protected:
     {
         return {"--target", arch, "--vxlib", (arch == GetParam().arch ? prefix : other_prefix).string(),
                 "--cache", (dir.path() / "cache").string(), "--json", (dir.path() / "results.json").string(),
-                "--ext", "mc", "--compile",
+                // The stand-in compiler counts its runs outside the sandbox's walls.
+                "--sandbox=off", "--ext", "mc", "--compile",
                 fmt::format("sh '{}' '{}' '{}' {{src}} {{out}} {}", compiler.string(), compiler_runs.string(),
                             real_compiler, compile_flags),
                 "--compiler-files", compiler.string(), "--", suite.string()};
