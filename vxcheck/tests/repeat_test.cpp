@@ -120,7 +120,9 @@ TEST(Repeat, ARunKeepsTheSpreadOfEachPassedCase)
     vxcheck::test::write_file(suite / "wrong.out", "ok\n");
     const auto json = (dir.path() / "results.json").string();
     const auto outcome = vxcheck::test::run_vxcheck(
-        {"--target", host.arch, "--vxlib", host.build_tree, "-q", "--repeat", "3", "--json", json, suite.string()});
+        // The case counts its runs in a file outside the sandbox's walls.
+        {"--target", host.arch, "--vxlib", host.build_tree, "--sandbox=off", "-q", "--repeat", "3", "--json", json,
+         suite.string()});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
     const auto results = vxcheck::test::cases_by_name(vxcheck::read_results_file(json));
     const auto& timed = results.at("timed");
