@@ -250,7 +250,12 @@ int child_main(void* argument)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(plan.path, plan.argv, plan.envp);
+    // A file just written may still be open in a child another thread
+    // started meanwhile, until that child's own exec closes it.
+    for (int tries = 0; ::execve(plan.path, plan.argv, plan.envp) != 0 && errno == ETXTBSY && tries < 1000; ++tries) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
     fail("exec");
     return 127;
 }

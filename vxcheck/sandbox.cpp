@@ -311,8 +311,9 @@ void add_all_but_hidden(std::vector<std::pair<int, std::uint64_t>>& rules, const
 fs::path canonical_or_absolute(const fs::path& path)
 {
     std::error_code error;
-    auto result = fs::weakly_canonical(fs::absolute(path), error);
-    return error ? fs::absolute(path).lexically_normal() : result;
+    const auto absolute = fs::absolute(path, error).lexically_normal();
+    auto result = fs::weakly_canonical(absolute, error);
+    return error ? absolute : result;
 }
 
 std::string make_scratch_root()
@@ -337,6 +338,41 @@ void remove_tree(const fs::path& path)
         if (entry.is_directory(error) && !entry.is_symlink(error))
             remove_tree(entry.path());
     fs::remove_all(path, error);
+}
+
+// A copy made through close-on-exec descriptors alone: a program started
+// by another thread meanwhile must not hold it open for writing, or its
+// exec would fail as busy.
+bool copy_program(const fs::path& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    bool ok = out >= 0;
+    bool kernel_copies = true; // not across some file systems
+    for (ssize_t n = 1; ok && n > 0;) {
+        if (kernel_copies) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                kernel_copies = false;
+                n = 1;
+                continue;
+            }
+        } else {
+            char buffer[65536];
+            n = ::read(in, buffer, sizeof buffer);
+            if (n > 0 && ::write(out, buffer, static_cast<std::size_t>(n)) != n)
+                n = -1;
+        }
+        ok = n >= 0;
+    }
+    const int error = errno;
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    errno = error;
+    return ok;
 }
 
 struct ScratchRootRemover {
@@ -387,14 +423,18 @@ std::string configure_sandbox(const SandboxSettings& settings)
     walls.hidden.push_back(walls.scratch_root);
     walls.case_files.clear();
     walls.case_folders.clear();
-    for (const auto& c : settings.cases)
-        for (const auto& file : {std::optional<fs::path>(c.program), c.input, c.expected, c.status})
-            if (file) {
+    for (const auto& c : settings.cases) {
+        std::vector<std::optional<fs::path>> files{c.program, c.input, c.expected, c.status, c.build_error};
+        for (const auto& [arch, program] : c.target_programs)
+            files.emplace_back(program.path);
+        for (const auto& file : files)
+            if (file && !file->empty()) { // a case with programs for some targets only has none
                 const auto path = canonical_or_absolute(*file);
                 walls.case_files.insert(path);
                 for (auto p = path.parent_path(); p != p.parent_path(); p = p.parent_path())
                     walls.case_folders.insert(p);
             }
+    }
     const auto fs_rights = every_fs_right(walls.can.landlock_abi);
     for (auto* rules : {&walls.program_rules, &walls.compiler_rules}) {
         for (const auto& [fd, access] : *rules)
@@ -424,12 +464,11 @@ Sandbox::Sandbox(const Confinement& request)
         // A copy of its own, which no build of the same program can replace
         // meanwhile and which it may change without harm to the cache.
         program_ = scratch_ + "/" + request.file.filename().string();
-        std::error_code error;
-        fs::copy_file(request.file, program_, error);
-        if (error) {
+        if (!copy_program(request.file, program_)) {
+            const int error = errno;
             remove_tree(scratch_);
             throw std::runtime_error(fmt::format("cannot copy {} into its scratch folder: {}",
-                                                 request.file.string(), error.message()));
+                                                 request.file.string(), std::strerror(error)));
         }
     }
     if (walls.can.root) {
