@@ -14,7 +14,7 @@
 
 #include "cache_folder.hpp"
 #include "discovery.hpp"
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 
 namespace vxcheck {
 

@@ -12,7 +12,7 @@
 
 #include "discovery.hpp"
 #include "sandbox.hpp"
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 
 namespace vxcheck {
 

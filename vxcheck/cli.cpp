@@ -15,7 +15,7 @@
 
 #include "command_template.hpp"
 #include "file_text.hpp"
-#include "compare.hpp"
+#include "compare/compare.hpp"
 #include "interrupt.hpp"
 #include "junit.hpp"
 #include "merge.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 
 namespace vxcheck {
 

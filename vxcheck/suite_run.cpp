@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "build_cache.hpp"
-#include "elf_machine.hpp"
+#include "target/elf_machine.hpp"
 #include "file_text.hpp"
 #include "interrupt.hpp"
 #include "name_spelling.hpp"
@@ -22,7 +22,7 @@
 #include "rejection.hpp"
 #include "sandbox.hpp"
 #include "setup_error.hpp"
-#include "targets.hpp"
+#include "target/targets.hpp"
 #include "stderr_tail.hpp"
 #include "verdict.hpp"
 

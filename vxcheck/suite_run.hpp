@@ -18,7 +18,7 @@
 #include "results.hpp"
 #include "sandbox.hpp"
 #include "selection.hpp"
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 
 namespace vxcheck {
 

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "results_json.hpp"
-#include "targets.hpp"
+#include "target/targets.hpp"
 #include "test_support.hpp"
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 
 namespace fs = std::filesystem;
 using namespace vxcheck;

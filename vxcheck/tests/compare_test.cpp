@@ -1,8 +1,8 @@
 #include "cli.hpp"
-#include "compare.hpp"
+#include "compare/compare.hpp"
 #include "results.hpp"
 #include "results_json.hpp"
-#include "svg.hpp"
+#include "compare/svg.hpp"
 #include "test_support.hpp"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "elf_machine.hpp"
-#include "targets.hpp"
+#include "target/elf_machine.hpp"
+#include "target/targets.hpp"
 #include "test_support.hpp"
 
 using namespace vxcheck;

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "process_runner.hpp"
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 #include <fmt/format.h>
 
 #include "results_json.hpp"
-#include "targets.hpp"
+#include "target/targets.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

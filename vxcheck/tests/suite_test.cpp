@@ -20,10 +20,10 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "elf_machine.hpp"
+#include "target/elf_machine.hpp"
 #include "results_json.hpp"
-#include "targets.hpp"
-#include "toolchain.hpp"
+#include "target/targets.hpp"
+#include "target/toolchain.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

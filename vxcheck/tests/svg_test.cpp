@@ -1,6 +1,6 @@
 // The picture is rendered as a viewer would show it and checked pixel by
 // pixel where the bars, the ratio 1 line and the geometric mean must be.
-#include "svg.hpp"
+#include "compare/svg.hpp"
 #include "test_support.hpp"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "tap.hpp"
 #include "test_support.hpp"
-#include "toolchain.hpp"
+#include "target/toolchain.hpp"
 
 namespace fs = std::filesystem;
 using namespace vxcheck;

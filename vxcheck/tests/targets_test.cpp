@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "targets.hpp"
+#include "target/targets.hpp"
 
 using namespace vxcheck;
 

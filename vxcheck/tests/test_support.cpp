@@ -10,8 +10,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "targets.hpp"
-#include "toolchain.hpp"
+#include "target/targets.hpp"
+#include "target/toolchain.hpp"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 
 #include "setup_error.hpp"
 #include "test_support.hpp"
-#include "toolchain.hpp"
-#include "vxlib_location.hpp"
+#include "target/toolchain.hpp"
+#include "target/vxlib_location.hpp"
 
 namespace fs = std::filesystem;
 using namespace vxcheck;

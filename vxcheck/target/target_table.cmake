@@ -19,7 +19,7 @@ function(vxcheck_write_target_table out_file)
       "\"${vxlib_gnu_cpu}\", \"${vxlib_qemu}\", {${flags}}},\n")
   endforeach()
   file(CONFIGURE OUTPUT ${out_file} CONTENT "// Written by the build from the list of targets.
-#include \"targets.hpp\"
+#include \"target/targets.hpp\"
 
 namespace vxcheck {
 const std::vector<Target>& known_targets()
