@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
@@ -23,19 +23,22 @@ struct Program {
     std::vector<double> micros;
 };
 
-Program parse(const std::string &argument) {
+Program parse(const std::string& argument)
+{
     const auto equals = argument.find('=');
-    if (equals == std::string::npos) return {argument, "/dev/null", {}};
+    if (equals == std::string::npos)
+        return {argument, "/dev/null", {}};
     return {argument.substr(0, equals), argument.substr(equals + 1), {}};
 }
 
-double run_once(const Program &program) {
+double run_once(const Program& program)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, program.input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char *argv[] = {const_cast<char *>(program.path.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.path.c_str()), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, program.path.c_str(), &actions, nullptr, argv, environ) != 0) {
@@ -55,14 +58,16 @@ double run_once(const Program &program) {
     return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
-double median(std::vector<double> values) {
+double median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: startup RUNS PROGRAM[=INPUT_FILE]...\n");
         return 2;
@@ -74,12 +79,14 @@ int main(int argc, char **argv) {
         return 2;
     }
     std::vector<Program> programs;
-    for (int i = 2; i < argc; ++i) programs.push_back(parse(argv[i]));
+    for (int i = 2; i < argc; ++i)
+        programs.push_back(parse(argv[i]));
     for (int r = 0; r < runs; ++r)
-        for (auto &program : programs) program.micros.push_back(run_once(program));
+        for (auto& program : programs)
+            program.micros.push_back(run_once(program));
     const double reference = median(programs.front().micros);
     std::printf("%-40s %10s %8s\n", "program (median of runs)", "us", "ratio");
-    for (const auto &program : programs) {
+    for (const auto& program : programs) {
         const double m = median(program.micros);
         std::printf("%-40s %10.1f %8.3f\n", program.path.c_str(), m, m / reference);
     }

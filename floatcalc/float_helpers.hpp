@@ -63,5 +63,5 @@ int truncate_to_int(float x);
 // parentheses keep a function-like assert macro from expanding.
 void ok();
 void error();
-void (assert)(int flag);
+void(assert)(int flag);
 void assert_not(int flag);

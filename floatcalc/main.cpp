@@ -1,3 +1,6 @@
 #include "floatcalc.hpp"
 
-int main() { return run_floatcalc(); }
+int main()
+{
+    return run_floatcalc();
+}

@@ -7,21 +7,23 @@
 
 class StdinFrom {
 public:
-    StdinFrom(const std::uint8_t *data, std::size_t size)
-        : saved_(stdin),
-          in_(size > 0 ? fmemopen(const_cast<std::uint8_t *>(data), size, "r")
-                       : std::fopen("/dev/null", "r")) {
-        if (in_ == nullptr) __builtin_trap();
+    StdinFrom(const std::uint8_t* data, std::size_t size)
+        : saved_(stdin), in_(size > 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r")
+                                      : std::fopen("/dev/null", "r"))
+    {
+        if (in_ == nullptr)
+            __builtin_trap();
         stdin = in_;
     }
-    ~StdinFrom() {
+    ~StdinFrom()
+    {
         stdin = saved_;
         std::fclose(in_);
     }
-    StdinFrom(const StdinFrom &) = delete;
-    StdinFrom &operator=(const StdinFrom &) = delete;
+    StdinFrom(const StdinFrom&) = delete;
+    StdinFrom& operator=(const StdinFrom&) = delete;
 
 private:
-    std::FILE *saved_;
-    std::FILE *in_;
+    std::FILE* saved_;
+    std::FILE* in_;
 };

@@ -23,13 +23,13 @@ extern "C" {
  * standard error.  If standard output then cannot be written, it says so
  * on standard error, writes out every other stream, and ends the process
  * with the status main returned, or 1 if that was 0. */
-void (before_main)(void);
-void (after_main)(void);
+void(before_main)(void);
+void(after_main)(void);
 
 /* Makes the timers as they are after start-up: every table and stamp
  * cleared, _vexa_idx 1, no stop counted as unrecorded.  For tools that
  * time several runs in one process. */
-void (vxlib_reset_timers)(void);
+void(vxlib_reset_timers)(void);
 
 /* Slot 0 holds the total, slots 1 to _vexa_idx - 1 the intervals in the
  * order they were stopped; vxlib_unrecorded_stops counts the stops that

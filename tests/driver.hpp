@@ -9,11 +9,12 @@
 
 namespace vxtest {
 
-inline constexpr const char *kEmptyReport = "TOTAL: 0H-0M-0S-0us\n";
+inline constexpr const char* kEmptyReport = "TOTAL: 0H-0M-0S-0us\n";
 
-inline ProcessResult run_driver(const std::string &operations, const std::string &input = "",
-                                Output output = Output::separate) {
+inline ProcessResult run_driver(const std::string& operations, const std::string& input = "",
+                                Output output = Output::separate)
+{
     return run_process(VXDRIVER_PATH, split_words(operations), input, output);
 }
 
-}  // namespace vxtest
+} // namespace vxtest

@@ -14,48 +14,54 @@ using vxtest::run_process;
 const std::string kChecks = "ok\nok\nok\nok\nok\nok\nok\nok\n";
 const std::string kReport = "TOTAL: 0H-0M-0S-0us\n";
 
-const std::string kSampleOutput = kChecks +
-                                  "0x1.921fb6p+1 3\n"
-                                  "0x1.7c21fcp+6 78\n"
-                                  "0x1.3a28c6p+4 12\n"
-                                  "0x1.921fb6p-1 0\n"
-                                  "0x1.921fb6p+3 12\n"
-                                  "0x1.3a28c6p+8 314\n"
-                                  "0x0p+0 0\n"
-                                  "0x1.c463acp+4 28\n"
-                                  "0x1.921fb6p+5 50\n"
-                                  "2: 0x1.8p+0 0x1.7p+2\n";
+const std::string kSampleOutput = kChecks + "0x1.921fb6p+1 3\n"
+                                            "0x1.7c21fcp+6 78\n"
+                                            "0x1.3a28c6p+4 12\n"
+                                            "0x1.921fb6p-1 0\n"
+                                            "0x1.921fb6p+3 12\n"
+                                            "0x1.3a28c6p+8 314\n"
+                                            "0x0p+0 0\n"
+                                            "0x1.c463acp+4 28\n"
+                                            "0x1.921fb6p+5 50\n"
+                                            "2: 0x1.8p+0 0x1.7p+2\n";
 
-vxtest::ProcessResult floatcalc(const std::string &input, Output output = Output::separate) {
+vxtest::ProcessResult floatcalc(const std::string& input, Output output = Output::separate)
+{
     return run_process(FLOATCALC_PATH, {}, input, output);
 }
 
-TEST(Floatcalc, WritesTheSampleOutput) {
+TEST(Floatcalc, WritesTheSampleOutput)
+{
     const auto result = floatcalc("2 0.5 0.25 1 5.5 -2.5 0.5 2 10 0 3 4\n");
     EXPECT_EQ(result.out, kSampleOutput);
     EXPECT_EQ(result.err, kReport);
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(Floatcalc, TheShippedSampleGivesTheSameOutput) {
+TEST(Floatcalc, TheShippedSampleGivesTheSameOutput)
+{
     std::ifstream file(FLOATCALC_SAMPLE, std::ios::binary);
-    const std::string sample{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string sample{std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>()};
     ASSERT_FALSE(sample.empty());
     EXPECT_EQ(floatcalc(sample).out, kSampleOutput);
 }
 
-TEST(Floatcalc, ReportStandsBeforeTheOutputInOneFile) {
-    const auto result = floatcalc("2 0.5 0.25\n1\n5.5\n-2.5\n0.5\n2\n10\n0\n3\n4\n", Output::merged);
+TEST(Floatcalc, ReportStandsBeforeTheOutputInOneFile)
+{
+    const auto result =
+        floatcalc("2 0.5 0.25\n1\n5.5\n-2.5\n0.5\n2\n10\n0\n3\n4\n", Output::merged);
     EXPECT_EQ(result.err, kReport + kSampleOutput);
 }
 
 // Each radius is read first of the nine; the other eight are 0.
-TEST(Floatcalc, RadiusLines) {
+TEST(Floatcalc, RadiusLines)
+{
     const struct {
-        const char *radius;
-        const char *line;
+        const char* radius;
+        const char* line;
     } cases[] = {
-        {"5.5", "0x1.7c21fcp+6 78"},  // the integer is of the truncated radius
+        {"5.5", "0x1.7c21fcp+6 78"}, // the integer is of the truncated radius
         {"0x1.6p+2", "0x1.7c21fcp+6 78"},
         {"-2.5", "0x1.3a28c6p+4 12"},
         {"0.999", "0x1.9151eep+1 0"},
@@ -69,9 +75,9 @@ TEST(Floatcalc, RadiusLines) {
         {"INF", "inf 2147483647"},
         {"-Infinity", "inf 2147483647"},
         {"nan", "nan 0"},
-        {"-nan", "-nan 0"},  // the area keeps the radius's sign
+        {"-nan", "-nan 0"}, // the area keeps the radius's sign
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         const auto result = floatcalc(std::string("0 ") + c.radius + " 0 0 0 0 0 0 0 0");
         const auto lines = lines_of(result.out);
@@ -83,10 +89,11 @@ TEST(Floatcalc, RadiusLines) {
     }
 }
 
-TEST(Floatcalc, ArrayLine) {
+TEST(Floatcalc, ArrayLine)
+{
     const struct {
-        const char *input;
-        const char *line;
+        const char* input;
+        const char* line;
     } cases[] = {
         // Elements 0 to 8 get the radius of the same position; 9 never does.
         {"10 1 2 3 4 5 6 7 8 9 10  1 1 1 1 1 1 1 1 1",
@@ -99,10 +106,9 @@ TEST(Floatcalc, ArrayLine) {
         // sign, the element's when both are NaN.
         {"10 inf -inf nan -nan inf 1 -inf 0x1p127 -0 7.5 -inf inf 1 -2 inf -1e39 1e39 0x1p127 -0",
          "10: -nan -nan nan -nan inf -inf -nan inf -0x0p+0 0x1.ep+2"},
-        {"4 nan -nan -nan nan -nan nan inf -inf 0 0 0 0 0",
-         "4: nan -nan -nan nan"},
+        {"4 nan -nan -nan nan -nan nan inf -inf 0 0 0 0 0", "4: nan -nan -nan nan"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         const auto result = floatcalc(c.input);
         const auto lines = lines_of(result.out);
@@ -112,11 +118,12 @@ TEST(Floatcalc, ArrayLine) {
     }
 }
 
-TEST(Floatcalc, RefusesInputItCannotRead) {
+TEST(Floatcalc, RefusesInputItCannotRead)
+{
     const struct {
-        const char *name;
+        const char* name;
         std::string input;
-        int lines_written;  // what stays written on standard output
+        int lines_written; // what stays written on standard output
         std::string error;
     } cases[] = {
         {"count above ten", "11 1 2 3 4 5 6 7 8 9 10 11 1 1 1 1 1 1 1 1 1", 8,
@@ -173,7 +180,7 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
         {"the text found stops at 32 bytes", "0 y" + std::string(40, 'z'), 8,
          "floatcalc: radius 1 of 9: expected a number, found \"y" + std::string(31, 'z') + "\""},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = floatcalc(c.input);
         const auto lines = lines_of(result.out);
@@ -185,34 +192,39 @@ TEST(Floatcalc, RefusesInputItCannotRead) {
 }
 
 // A read error is named with its reason, not taken for the end of input.
-TEST(Floatcalc, NamesAReadErrorWithItsReason) {
+TEST(Floatcalc, NamesAReadErrorWithItsReason)
+{
     const auto from_folder = vxtest::run_process_reading(FLOATCALC_PATH, {}, "/");
     EXPECT_EQ(from_folder.err,
               "floatcalc: array count: expected an integer, found a read error: Is a directory\n" +
                   kReport);
     EXPECT_EQ(from_folder.status, 1);
     const auto closed = run_process(FLOATCALC_PATH, {}, std::nullopt);
-    EXPECT_EQ(closed.err,
-              "floatcalc: array count: expected an integer, found a read error: Bad file descriptor\n" +
-                  kReport);
+    EXPECT_EQ(
+        closed.err,
+        "floatcalc: array count: expected an integer, found a read error: Bad file descriptor\n" +
+            kReport);
     EXPECT_EQ(closed.status, 1);
 }
 
 // The refusal is known after 256 bytes of a word, however long it goes on.
-TEST(Floatcalc, RefusesAnEndlessWord) {
-    const auto result = vxtest::run_process_reading(FLOATCALC_PATH, {}, "/dev/zero",
-                                                    Output::separate, 20);
+TEST(Floatcalc, RefusesAnEndlessWord)
+{
+    const auto result =
+        vxtest::run_process_reading(FLOATCALC_PATH, {}, "/dev/zero", Output::separate, 20);
     std::string zeros;
-    for (int i = 0; i < 32; ++i) zeros += "\\x00";
+    for (int i = 0; i < 32; ++i)
+        zeros += "\\x00";
     EXPECT_EQ(result.err,
               "floatcalc: array count: expected an integer, found \"" + zeros + "\"\n" + kReport);
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(Floatcalc, FailsWhenItsOutputCannotBeWritten) {
+TEST(Floatcalc, FailsWhenItsOutputCannotBeWritten)
+{
     const auto result = floatcalc("0 1 1 1 1 1 1 1 1 1", Output::full);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot write standard output"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

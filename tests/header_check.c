@@ -13,15 +13,15 @@ struct timeval {
     int not_the_system_one;
 };
 
-#if VXLIB_VERSION_MAJOR != EXPECTED_VERSION_MAJOR || \
-    VXLIB_VERSION_MINOR != EXPECTED_VERSION_MINOR || \
-    VXLIB_VERSION_PATCH != EXPECTED_VERSION_PATCH
+#if VXLIB_VERSION_MAJOR != EXPECTED_VERSION_MAJOR ||                                               \
+    VXLIB_VERSION_MINOR != EXPECTED_VERSION_MINOR || VXLIB_VERSION_PATCH != EXPECTED_VERSION_PATCH
 #error "the version macros do not match the project's version"
 #endif
 
 int header_check_reads(void);
 
-int header_check_reads(void) {
+int header_check_reads(void)
+{
     int value = 0;
     enum vxlib_read_status status = (vxlib_try_getint)(&value);
     (putch)((getch)());

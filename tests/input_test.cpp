@@ -8,13 +8,14 @@ using vxtest::Output;
 using vxtest::run_driver;
 
 struct ReadCase {
-    const char *operations;
+    const char* operations;
     std::string input;
-    std::string expected;  // what the driver prints of the values read
+    std::string expected; // what the driver prints of the values read
 };
 
-void expect_reads(const std::vector<ReadCase> &cases) {
-    for (const auto &c : cases) {
+void expect_reads(const std::vector<ReadCase>& cases)
+{
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.operations) + " on \"" + c.input + "\"");
         const auto result = run_driver(c.operations, c.input);
         EXPECT_EQ(result.out, c.expected);
@@ -23,7 +24,8 @@ void expect_reads(const std::vector<ReadCase> &cases) {
     }
 }
 
-TEST(GetInt, ReadsDecimalAndLeavesTheRestUnread) {
+TEST(GetInt, ReadsDecimalAndLeavesTheRestUnread)
+{
     expect_reads({
         {"getint getch", "  42\n", "42\n10\n"},
         {"getint", "-7", "-7\n"},
@@ -34,7 +36,8 @@ TEST(GetInt, ReadsDecimalAndLeavesTheRestUnread) {
     });
 }
 
-TEST(GetInt, SaturatesOutsideTheIntRange) {
+TEST(GetInt, SaturatesOutsideTheIntRange)
+{
     expect_reads({
         {"getint", "2147483647", "2147483647\n"},
         {"getint", "-2147483648", "-2147483648\n"},
@@ -46,7 +49,8 @@ TEST(GetInt, SaturatesOutsideTheIntRange) {
     });
 }
 
-TEST(GetInt, GivesZeroWhenNothingIsStored) {
+TEST(GetInt, GivesZeroWhenNothingIsStored)
+{
     expect_reads({
         {"getint rest", "abc", "0\nrest[abc]\n"},
         {"getint", "", "0\n"},
@@ -54,7 +58,8 @@ TEST(GetInt, GivesZeroWhenNothingIsStored) {
     });
 }
 
-TEST(GetCh, ReadsOneByteWithoutSkippingWhiteSpace) {
+TEST(GetCh, ReadsOneByteWithoutSkippingWhiteSpace)
+{
     expect_reads({
         {"getch getch", "A\n", "65\n10\n"},
         {"getch", " ", "32\n"},
@@ -66,7 +71,8 @@ TEST(GetCh, ReadsOneByteWithoutSkippingWhiteSpace) {
     });
 }
 
-TEST(GetFloat, ReadsEveryFloatingForm) {
+TEST(GetFloat, ReadsEveryFloatingForm)
+{
     expect_reads({
         {"getfloat", "0x1.8p1", "40400000\n"},
         {"getfloat", "3", "40400000\n"},
@@ -90,18 +96,21 @@ TEST(GetFloat, ReadsEveryFloatingForm) {
 // rounds some hexadecimal texts of subnormals one unit low: this one lies
 // just above the midpoint between 00008880 and 00008881.  A C library that
 // rounds it correctly fails here, so that the README's note is mended too.
-TEST(GetFloat, TakesTheCLibrarysRoundingOfHexadecimalSubnormals) {
+TEST(GetFloat, TakesTheCLibrarysRoundingOfHexadecimalSubnormals)
+{
     expect_reads({{"getfloat", "0x1.110101p-134", "00008880\n"}});
 }
 
-TEST(GetFloat, GivesZeroWhenNothingIsStored) {
+TEST(GetFloat, GivesZeroWhenNothingIsStored)
+{
     expect_reads({
         {"getfloat rest", "x1", "00000000\nrest[x1]\n"},
         {"getfloat", "", "00000000\n"},
     });
 }
 
-TEST(GetArray, ReadsTheCountThenEachElement) {
+TEST(GetArray, ReadsTheCountThenEachElement)
+{
     expect_reads({
         {"getarray", "3 10 20 30\n", "3: 10 20 30 103 104 105 106 107\n"},
         {"getarray", "3\n10\n20\n30\n", "3: 10 20 30 103 104 105 106 107\n"},
@@ -111,7 +120,8 @@ TEST(GetArray, ReadsTheCountThenEachElement) {
     });
 }
 
-TEST(GetArray, KeepsElementsWhoseReadFails) {
+TEST(GetArray, KeepsElementsWhoseReadFails)
+{
     expect_reads({
         {"getarray", "3 1 2", "3: 1 2 102 103 104 105 106 107\n"},
         {"getarray rest", "3: 1 2 3\n", "3: 100 101 102 103 104 105 106 107\nrest[: 1 2 3\n]\n"},
@@ -120,17 +130,20 @@ TEST(GetArray, KeepsElementsWhoseReadFails) {
     });
 }
 
-TEST(GetFArray, ReadsFloatsInAnyForm) {
+TEST(GetFArray, ReadsFloatsInAnyForm)
+{
     expect_reads({
         {"getfarray", "2 0x1p+0 2.5",
          "2: 3f800000 40200000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
         {"getfarray", "2 inf\n  nan 7",
          "2: 7f800000 nan bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
-        {"getfarray", "3 1", "3: 3f800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
+        {"getfarray", "3 1",
+         "3: 3f800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
     });
 }
 
-TEST(TryReaders, ReportWhyNothingWasStored) {
+TEST(TryReaders, ReportWhyNothingWasStored)
+{
     // Status 0 read, 1 end of input, 2 a word that is not one, 5 out of
     // range; the value starts at -1 and is written only when read.
     expect_reads({
@@ -152,7 +165,8 @@ TEST(TryReaders, ReportWhyNothingWasStored) {
 
 // A checked reader converts the whole word or refuses it, and hands back
 // the word as it was; the white space after a word stays unread.
-TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
+TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne)
+{
     expect_reads({
         // The int range, exactly.
         {"try_getint", "2147483647", "0 2147483647\n"},
@@ -171,7 +185,11 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         {"try_getint read_word 32", "-abc", "2 -1\nword[-abc] 4\n"},
         {"try_getint read_word 32", "-", "2 -1\nword[-] 1\n"},
         {"try_getint read_word 32", "inx", "2 -1\nword[inx] 3\n"},
-        {"try_getint read_word 32", std::string("1\0" "2", 3), "2 -1\nword[1] 3\n"},
+        {"try_getint read_word 32",
+         std::string("1\0"
+                     "2",
+                     3),
+         "2 -1\nword[1] 3\n"},
         // Words that only begin as a float.
         {"try_getfloat read_word 32", "1e+x", "2 bf800000\nword[1e+x] 4\n"},
         {"try_getfloat read_word 32", "1e+", "2 bf800000\nword[1e+] 3\n"},
@@ -186,8 +204,7 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         // The word is handed back once; the next one comes from the input.
         {"try_getint read_word 32 read_word 32", "x y", "2 -1\nword[x] 1\nword[y] 1\n"},
         // The word handed back is the one the last checked read refused.
-        {"try_getint try_getint try_getint read_word 32", "x 5 y",
-         "2 -1\n0 5\n2 -1\nword[y] 1\n"},
+        {"try_getint try_getint try_getint read_word 32", "x 5 y", "2 -1\n0 5\n2 -1\nword[y] 1\n"},
         {"try_getint try_getint read_word 32", "x 5 y", "2 -1\n0 5\nword[y] 1\n"},
         // A byte read in between ends the hand-back.
         {"try_getint try_getch read_word 32", "x y", "2 -1\n0 32\nword[y] 1\n"},
@@ -201,29 +218,28 @@ TEST(TryReaders, ReadWholeWordsAndHandBackARefusedOne) {
         {"try_getint try_getint", std::string(300, 'a') + " 5", "2 -1\n0 5\n"},
         {"try_getint read_word 8 try_getfloat", std::string(300, 'a') + " 5",
          "2 -1\nword[aaaaaaa] 7\n0 40a00000\n"},
-        {"try_getint try_getint read_word 8 try_getint", std::string(1, 'b').append(700, 'a') + " 5",
-         "2 -1\n2 -1\nword[baaaaaa] 7\n0 5\n"},
-        {"try_getint try_getint try_getint", std::string(767, 'a') + " 5",
-         "2 -1\n2 -1\n0 5\n"},
+        {"try_getint try_getint read_word 8 try_getint",
+         std::string(1, 'b').append(700, 'a') + " 5", "2 -1\n2 -1\nword[baaaaaa] 7\n0 5\n"},
+        {"try_getint try_getint try_getint", std::string(767, 'a') + " 5", "2 -1\n2 -1\n0 5\n"},
         {"try_getint try_getint try_getint try_getint", std::string(768, 'a') + " 5",
          "2 -1\n2 -1\n2 -1\n0 5\n"},
         // Any other read takes the input from where it stands.
-        {"try_getint try_getch try_getint", std::string(300, '1') + " 5",
-         "2 -1\n0 49\n5 -1\n"},
-        {"try_getint getint try_getint", std::string(300, '1') + " 5",
-         "2 -1\n2147483647\n0 5\n"},
+        {"try_getint try_getch try_getint", std::string(300, '1') + " 5", "2 -1\n0 49\n5 -1\n"},
+        {"try_getint getint try_getint", std::string(300, '1') + " 5", "2 -1\n2147483647\n0 5\n"},
         {"try_getint", std::string(255, '0') + "1", "2 -1\n"},
         {"try_getint", std::string(254, '0') + "1", "0 1\n"},
     });
 }
 
 // Input that cannot be read is not the end of input: errno says why.
-TEST(TryReaders, TellAReadErrorFromTheEndOfInput) {
+TEST(TryReaders, TellAReadErrorFromTheEndOfInput)
+{
     const struct {
-        const char *reader;
-        const char *printed;
-    } cases[] = {{"try_getint", "4 -1\n"}, {"try_getfloat", "4 bf800000\n"}, {"try_getch", "4 -1\n"}};
-    for (const auto &c : cases) {
+        const char* reader;
+        const char* printed;
+    } cases[] = {
+        {"try_getint", "4 -1\n"}, {"try_getfloat", "4 bf800000\n"}, {"try_getch", "4 -1\n"}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
         EXPECT_EQ(vxtest::run_process_reading(VXDRIVER_PATH, {c.reader}, "/").out, c.printed);
         EXPECT_EQ(vxtest::run_process(VXDRIVER_PATH, {c.reader}, std::nullopt).out, c.printed);
@@ -232,7 +248,8 @@ TEST(TryReaders, TellAReadErrorFromTheEndOfInput) {
 
 // An endless word holds no read: each checked read refuses it within a
 // bounded count of bytes.
-TEST(TryReaders, RefuseAnEndlessWordWithinBoundedInput) {
+TEST(TryReaders, RefuseAnEndlessWordWithinBoundedInput)
+{
     const auto result = vxtest::run_process_reading(
         VXDRIVER_PATH, {"try_getint", "try_getfloat", "read_word", "8", "try_getint"}, "/dev/zero",
         Output::separate, 20);
@@ -240,7 +257,8 @@ TEST(TryReaders, RefuseAnEndlessWordWithinBoundedInput) {
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead) {
+TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead)
+{
     // Printed: status, count, stored, then the eight elements.
     expect_reads({
         {"try_getarray 8", "3 1 2 3", "0 3 3: 1 2 3 103 104 105 106 107\n"},
@@ -248,15 +266,18 @@ TEST(TryArrayReaders, StopAtTheFirstItemThatCannotBeRead) {
         {"try_getarray 8", "", "1 0 0: 100 101 102 103 104 105 106 107\n"},
         {"try_getarray 8", "q", "2 0 0: 100 101 102 103 104 105 106 107\n"},
         {"try_getarray 8", "3 1 2", "1 3 2: 1 2 102 103 104 105 106 107\n"},
-        {"try_getarray 8 read_word 8", "3 1 x 3", "2 3 1: 1 101 102 103 104 105 106 107\nword[x] 1\n"},
+        {"try_getarray 8 read_word 8", "3 1 x 3",
+         "2 3 1: 1 101 102 103 104 105 106 107\nword[x] 1\n"},
         {"try_getfarray 8", "2 1 0x1.4p+3",
          "0 2 2: 3f800000 41200000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
     });
 }
 
-TEST(TryArrayReaders, RefuseACountAboveTheCapacityBeforeReadingAnElement) {
+TEST(TryArrayReaders, RefuseACountAboveTheCapacityBeforeReadingAnElement)
+{
     expect_reads({
-        {"try_getarray 2 rest", "3 1 2 3", "3 3 0: 100 101 102 103 104 105 106 107\nrest[ 1 2 3]\n"},
+        {"try_getarray 2 rest", "3 1 2 3",
+         "3 3 0: 100 101 102 103 104 105 106 107\nrest[ 1 2 3]\n"},
         {"try_getarray 2", "2 1 2", "0 2 2: 1 2 102 103 104 105 106 107\n"},
         {"try_getfarray 0", "1 5",
          "3 1 0: bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000 bf800000\n"},
@@ -267,7 +288,8 @@ TEST(TryArrayReaders, RefuseACountAboveTheCapacityBeforeReadingAnElement) {
     });
 }
 
-TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
+TEST(ReadWord, TakesTheNextWordWithinTheBuffer)
+{
     expect_reads({
         {"read_word 8", "  hello world", "word[hello] 5\n"},
         {"read_word 4 rest", "abcdefg", "word[abc] 3\nrest[defg]\n"},
@@ -282,14 +304,15 @@ TEST(ReadWord, TakesTheNextWordWithinTheBuffer) {
 
 // Every text putfloat writes for a non-NaN value reads back as the same
 // bits, signed zeros and subnormals included.
-TEST(GetFloat, ReadsBackWhatPutFloatWrites) {
+TEST(GetFloat, ReadsBackWhatPutFloatWrites)
+{
     const std::vector<std::string> bits = {
         "00000000", "80000000", "00000001", "80000001", "007fffff", "00800000",
         "3f800000", "3f800001", "3dcccccd", "c0300000", "7f7fffff", "ff7fffff",
         "7f800000", "ff800000", "40490fdb", "4fc90dbf",
     };
     std::string writes, reads, expected;
-    for (const auto &b : bits) {
+    for (const auto& b : bits) {
         writes += " putfloat " + b + " putch 10";
         reads += " getfloat";
         expected += b + "\n";
@@ -300,4 +323,4 @@ TEST(GetFloat, ReadsBackWhatPutFloatWrites) {
     EXPECT_EQ(read.out, expected) << "text read:\n" << written.out;
 }
 
-}  // namespace
+} // namespace

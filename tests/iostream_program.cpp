@@ -6,7 +6,8 @@
 
 #include "vxlib.h"
 
-int main() {
+int main()
+{
     putint(7);
     std::cout << " and 8\n";
     return 0;

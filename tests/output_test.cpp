@@ -7,12 +7,13 @@ namespace {
 using vxtest::run_driver;
 
 struct WriteCase {
-    const char *operations;
+    const char* operations;
     std::string expected;
 };
 
-void expect_writes(const std::vector<WriteCase> &cases) {
-    for (const auto &c : cases) {
+void expect_writes(const std::vector<WriteCase>& cases)
+{
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.operations);
         const auto result = run_driver(c.operations);
         EXPECT_EQ(result.out, c.expected);
@@ -21,7 +22,8 @@ void expect_writes(const std::vector<WriteCase> &cases) {
     }
 }
 
-TEST(PutInt, WritesPlainDecimal) {
+TEST(PutInt, WritesPlainDecimal)
+{
     expect_writes({
         {"putint 0", "0"},
         {"putint -2147483648", "-2147483648"},
@@ -30,7 +32,8 @@ TEST(PutInt, WritesPlainDecimal) {
     });
 }
 
-TEST(PutCh, WritesTheLowEightBits) {
+TEST(PutCh, WritesTheLowEightBits)
+{
     expect_writes({
         {"putch 10", "\n"},
         {"putch 65", "A"},
@@ -40,7 +43,8 @@ TEST(PutCh, WritesTheLowEightBits) {
     });
 }
 
-TEST(PutFloat, WritesHexadecimalNotation) {
+TEST(PutFloat, WritesHexadecimalNotation)
+{
     // Arguments are the bits of the single-precision value.
     expect_writes({
         {"putfloat 3f800000", "0x1p+0"},
@@ -64,7 +68,8 @@ TEST(PutFloat, WritesHexadecimalNotation) {
     });
 }
 
-TEST(PutArray, WritesCountColonAndSpacedElements) {
+TEST(PutArray, WritesCountColonAndSpacedElements)
+{
     expect_writes({
         {"putarray 3 1 -2 30", "3: 1 -2 30\n"},
         {"putarray 1 7", "1: 7\n"},
@@ -74,7 +79,8 @@ TEST(PutArray, WritesCountColonAndSpacedElements) {
     });
 }
 
-TEST(PutFArray, WritesCountColonAndHexadecimalElements) {
+TEST(PutFArray, WritesCountColonAndHexadecimalElements)
+{
     expect_writes({
         {"putfarray 2 3f800000 3f000000", "2: 0x1p+0 0x1p-1\n"},
         {"putfarray 3 80000000 7f800000 7fc00000", "3: -0x0p+0 inf nan\n"},
@@ -83,7 +89,8 @@ TEST(PutFArray, WritesCountColonAndHexadecimalElements) {
     });
 }
 
-TEST(PutF, PassesTheFormatOn) {
+TEST(PutF, PassesTheFormatOn)
+{
     expect_writes({
         {"putf-count 7", "7:"},
         {"putf-plain", "plain"},
@@ -91,4 +98,4 @@ TEST(PutF, PassesTheFormatOn) {
     });
 }
 
-}  // namespace
+} // namespace

@@ -9,11 +9,11 @@
 namespace vxtest {
 
 enum class Output {
-    separate,  // standard output and standard error captured apart
-    merged,    // both streams into one file, in the order they arrive
-    full,      // standard output is /dev/full
-    closed,    // standard output is closed
-    error_closed,  // standard output captured, standard error closed
+    separate,     // standard output and standard error captured apart
+    merged,       // both streams into one file, in the order they arrive
+    full,         // standard output is /dev/full
+    closed,       // standard output is closed
+    error_closed, // standard output captured, standard error closed
 };
 
 // A file of its own under TMPDIR (or /tmp), removed when destroyed, so
@@ -22,13 +22,13 @@ class TempFile {
 public:
     TempFile();
     ~TempFile();
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
 
     int fd() const { return fd_; }
-    const std::string &path() const { return path_; }
+    const std::string& path() const { return path_; }
     std::string contents() const;
-    void write_all(const std::string &text) const;
+    void write_all(const std::string& text) const;
 
 private:
     std::string path_;
@@ -36,31 +36,29 @@ private:
 };
 
 struct ProcessResult {
-    std::string out;  // empty when merged: everything is in err
+    std::string out; // empty when merged: everything is in err
     std::string err;
-    int status;       // the exit status, or 128 plus the signal number
+    int status; // the exit status, or 128 plus the signal number
 };
 
-std::vector<std::string> split_words(const std::string &text);
+std::vector<std::string> split_words(const std::string& text);
 
 // The lines of text, each without its newline; text after the last
 // newline is not a line.
-std::vector<std::string> lines_of(const std::string &text);
+std::vector<std::string> lines_of(const std::string& text);
 
 // A child that runs longer than its deadline is ended, and the run throws;
 // emulated programs are slow, but none of the tests' programs takes a second.
 inline constexpr unsigned kDeadlineSeconds = 60;
 
 // Input nullopt runs the program with standard input closed.
-ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
-                          const std::optional<std::string> &input,
-                          Output output = Output::separate,
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::optional<std::string>& input, Output output = Output::separate,
                           unsigned deadline_seconds = kDeadlineSeconds);
 
 // Standard input is the file or folder at path, opened for reading.
-ProcessResult run_process_reading(const std::string &program,
-                                  const std::vector<std::string> &args, const std::string &path,
-                                  Output output = Output::separate,
+ProcessResult run_process_reading(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& path, Output output = Output::separate,
                                   unsigned deadline_seconds = kDeadlineSeconds);
 
-}  // namespace vxtest
+} // namespace vxtest

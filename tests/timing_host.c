@@ -16,7 +16,8 @@
 
 static long fake_seconds;
 
-int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
+int gettimeofday(struct timeval* restrict tv, void* restrict tz)
+{
     (void)tz;
     tv->tv_sec = fake_seconds;
     tv->tv_usec = 0;
@@ -29,33 +30,44 @@ struct plugin {
     timer_function start, stop;
 };
 
-static struct plugin load(const char *path) {
+static struct plugin load(const char* path)
+{
     struct plugin loaded = {NULL, NULL};
-    void *object = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    void* object = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
     if (object == NULL) {
         fprintf(stderr, "timing_host: %s\n", dlerror());
         exit(98);
     }
-    *(void **)&loaded.start = dlsym(object, "plugin_start");
-    *(void **)&loaded.stop = dlsym(object, "plugin_stop");
-    if (loaded.start == NULL || loaded.stop == NULL) exit(99);
+    *(void**)&loaded.start = dlsym(object, "plugin_start");
+    *(void**)&loaded.stop = dlsym(object, "plugin_stop");
+    if (loaded.start == NULL || loaded.stop == NULL)
+        exit(99);
     return loaded;
 }
 
 /* One interval of the given seconds, from the given second on. */
 static void time_interval(timer_function start, timer_function stop, int label, long from,
-                          long seconds) {
+                          long seconds)
+{
     fake_seconds = from;
     start(label);
     fake_seconds = from + seconds;
     stop(label + 1);
 }
 
-static void host_start(int line) { _vexa_starttime(line); }
-static void host_stop(int line) { _vexa_stoptime(line); }
+static void host_start(int line)
+{
+    _vexa_starttime(line);
+}
+static void host_stop(int line)
+{
+    _vexa_stoptime(line);
+}
 
-int main(int argc, char **argv) {
-    if (argc != 4) return 97;
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return 97;
     time_interval(host_start, host_stop, 1, 100, 1);
     const struct plugin first = load(argv[1]);
     time_interval(first.start, first.stop, 10, 200, 2);

@@ -8,8 +8,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-int main(int argc, char **argv) {
-    if (argc < 2) return 2;
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
     if (unshare(CLONE_NEWNS) != 0 || mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0 ||
         mount("none", "/dev", "tmpfs", 0, NULL) != 0)
         return 77;

@@ -25,7 +25,8 @@ void rename_checked(const fs::path& from, const fs::path& to)
     std::error_code error;
     fs::rename(from, to, error);
     if (error)
-        throw std::runtime_error(fmt::format("cannot write the build cache: {}: {}", to.string(), error.message()));
+        throw std::runtime_error(
+            fmt::format("cannot write the build cache: {}: {}", to.string(), error.message()));
 }
 
 class BuildFolder {
@@ -70,7 +71,8 @@ std::string result_name(const std::string& key, const std::string& manifest)
 
 bool is_preprocessed(const Case& c)
 {
-    return c.kind == ProgramKind::c_source || (c.kind == ProgramKind::assembly && c.program.extension() == ".S");
+    return c.kind == ProgramKind::c_source ||
+           (c.kind == ProgramKind::assembly && c.program.extension() == ".S");
 }
 
 } // namespace
@@ -80,13 +82,14 @@ BuildCache::BuildCache(const Toolchain& toolchain, fs::path dir, BuildSettings s
 {
     auto archive = file_digest(toolchain.vxlib.archive);
     if (!archive)
-        throw SetupError(fmt::format("cannot read the library {}: {}", toolchain.vxlib.archive.string(),
-                                     std::strerror(errno)));
+        throw SetupError(fmt::format("cannot read the library {}: {}",
+                                     toolchain.vxlib.archive.string(), std::strerror(errno)));
     archive_digest_ = std::move(*archive);
     for (const auto& file : settings_.compiler_files) {
         auto digest = file_digest(file);
         if (!digest)
-            throw SetupError(fmt::format("--compiler-files: cannot read {}: {}", file.string(), std::strerror(errno)));
+            throw SetupError(fmt::format("--compiler-files: cannot read {}: {}", file.string(),
+                                         std::strerror(errno)));
         compiler_digests_.push_back(fs::absolute(file).string());
         compiler_digests_.push_back(std::move(*digest));
     }
@@ -108,13 +111,15 @@ std::string BuildCache::key_of(const Case& c, const std::string& extension, cons
         .field("source-extension", extension)
         .field("source", text);
     if (with_compiler)
-        hash.field("compile-command", settings_.compile_command).field("compiler-files", compiler_digests_);
+        hash.field("compile-command", settings_.compile_command)
+            .field("compiler-files", compiler_digests_);
     return hash.hex();
 }
 
 std::string BuildCache::key(const Case& c) const
 {
-    return key_of(c, c.program.extension().string(), read_file(c.program), c.kind == ProgramKind::custom);
+    return key_of(c, c.program.extension().string(), read_file(c.program),
+                  c.kind == ProgramKind::custom);
 }
 
 BuildOutcome BuildCache::build(const Case& c) const
@@ -146,8 +151,9 @@ std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
 // a successful one is moved into the cache in any case, for the run to use.
 // Every write is checked before its rename, so that a failed one (a full
 // disk) never leaves a file that a later run takes for a build's answer.
-BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, const StepResult& result,
-                              const fs::path& work, const fs::path& executable) const
+BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps,
+                              const StepResult& result, const fs::path& work,
+                              const fs::path& executable) const
 {
     if (result.end == StepEnd::failed_to_run)
         return {false, {}, result.message, false};
@@ -159,7 +165,8 @@ BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps, c
     const auto result_path = folder_.path() / result_name(key, manifest);
     if (ok) {
         rename_checked(executable, result_path);
-    } else {
+    }
+    else {
         write_file(work / "failed", result.message);
         rename_checked(work / "failed", result_path.string() + ".failed");
     }

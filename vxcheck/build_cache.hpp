@@ -64,7 +64,8 @@ private:
     BuildOutcome build_from_source(const Case& c) const;
     std::optional<BuildOutcome> lookup(const std::string& key) const;
     BuildOutcome keep(const std::string& key, const BuildSteps& steps, const StepResult& result,
-                      const std::filesystem::path& work, const std::filesystem::path& executable) const;
+                      const std::filesystem::path& work,
+                      const std::filesystem::path& executable) const;
 
     const Toolchain& toolchain_;
     BuildSettings settings_;

@@ -42,17 +42,22 @@ std::vector<std::string> dependencies_of(const std::string& rule)
         if (c == '\\' && (next == ' ' || next == '#')) {
             name += next;
             ++i;
-        } else if (c == '\\' && next == '\n') {
+        }
+        else if (c == '\\' && next == '\n') {
             end_name();
             ++i;
-        } else if (c == '$' && next == '$') {
+        }
+        else if (c == '$' && next == '$') {
             name += '$';
             ++i;
-        } else if (c == '\n' && next != ' ' && next != '\t') {
+        }
+        else if (c == '\n' && next != ' ' && next != '\t') {
             break; // the next rule
-        } else if (is_separator(c)) {
+        }
+        else if (is_separator(c)) {
             end_name();
-        } else {
+        }
+        else {
             name += c;
         }
     }
@@ -64,7 +69,8 @@ std::optional<std::string> read_whole_file(const fs::path& path)
 {
     try {
         return read_file(path);
-    } catch (const FileError&) {
+    }
+    catch (const FileError&) {
         return std::nullopt;
     }
 }
@@ -91,7 +97,8 @@ std::optional<std::vector<RecordedInput>> parse_manifest(const std::string& text
     std::size_t at = 0;
     while (at < text.size()) {
         const auto end = text.find('\0', at);
-        if (end == std::string::npos || end - at <= digest_size + 1 || text[at + digest_size] != ' ')
+        if (end == std::string::npos || end - at <= digest_size + 1 ||
+            text[at + digest_size] != ' ')
             return std::nullopt;
         inputs.push_back({text.substr(at + digest_size + 1, end - at - digest_size - 1),
                           text.substr(at, digest_size)});

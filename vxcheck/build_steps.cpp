@@ -38,8 +38,8 @@ std::string stopped_message(const std::string& program, const ProcessOutcome& ou
         return outcome.spawn_error;
     std::string why;
     if (outcome.timed_out)
-        why = fmt::format("{} did not end within the build's time limit of {} s (--build-timeout)", program,
-                          std::chrono::duration<double>(timeout).count());
+        why = fmt::format("{} did not end within the build's time limit of {} s (--build-timeout)",
+                          program, std::chrono::duration<double>(timeout).count());
     else if (outcome.output_too_large)
         why = fmt::format("{} wrote more than {} bytes of messages", program, message_limit);
     else if (outcome.signal)
@@ -57,9 +57,10 @@ std::string trimmed_message(std::string message)
     return message;
 }
 
-BuildSteps::BuildSteps(const Toolchain& toolchain, const Case& c, fs::path work, std::chrono::milliseconds timeout)
-    : toolchain_(toolchain), source_(fs::absolute(c.program)), folder_(source_.parent_path()), kind_(c.kind),
-      work_(std::move(work)), deadline_(Clock::now() + timeout), timeout_(timeout)
+BuildSteps::BuildSteps(const Toolchain& toolchain, const Case& c, fs::path work,
+                       std::chrono::milliseconds timeout)
+    : toolchain_(toolchain), source_(fs::absolute(c.program)), folder_(source_.parent_path()),
+      kind_(c.kind), work_(std::move(work)), deadline_(Clock::now() + timeout), timeout_(timeout)
 {
 }
 
@@ -71,8 +72,9 @@ StepResult BuildSteps::run(const std::vector<std::string>& argv, const std::stri
     request.confinement = std::move(confinement);
     request.environment = full_environment();
     request.working_dir = working_dir;
-    request.timeout = std::max(std::chrono::milliseconds(1),
-                               std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()));
+    request.timeout =
+        std::max(std::chrono::milliseconds(1),
+                 std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()));
     request.output_limit = message_limit;
     request.confinement.cpu_limit = request.timeout;
     const auto outcome = run_process(request);
@@ -90,7 +92,8 @@ std::vector<std::string> BuildSteps::driver_words() const
 {
     std::vector<std::string> argv{toolchain_.compiler};
     argv.insert(argv.end(), toolchain_.target.flags.begin(), toolchain_.target.flags.end());
-    argv.insert(argv.end(), toolchain_.vxlib.compile_flags.begin(), toolchain_.vxlib.compile_flags.end());
+    argv.insert(argv.end(), toolchain_.vxlib.compile_flags.begin(),
+                toolchain_.vxlib.compile_flags.end());
     return argv;
 }
 
@@ -108,16 +111,17 @@ void BuildSteps::gather(const fs::path& dependency_file, const StepResult& resul
     for (const auto& name : dependencies_of(*rule)) {
         // Relative names are the C driver's folder's: the case's own.
         const auto path = (folder_ / name).lexically_normal();
-        if (!is_inside(path, work_) && std::find(inputs_.begin(), inputs_.end(), path) == inputs_.end())
+        if (!is_inside(path, work_) &&
+            std::find(inputs_.begin(), inputs_.end(), path) == inputs_.end())
             inputs_.push_back(path);
     }
 }
 
 StepResult BuildSteps::compile_command(const std::vector<std::string>& command, const fs::path& out)
 {
-    const auto argv = substitute(command, {{"src", source_.string()},
-                                           {"out", out.string()},
-                                           {"target", toolchain_.target.arch}});
+    const auto argv = substitute(
+        command,
+        {{"src", source_.string()}, {"out", out.string()}, {"target", toolchain_.target.arch}});
     // The user's compiler is as untrusted as the programs it makes.
     return run(argv, "", {Confinement::Kind::compiler, source_, out.parent_path(), {}, {}});
 }
@@ -126,8 +130,8 @@ StepResult BuildSteps::front(const fs::path& out)
 {
     const auto dependencies = work_ / "front.d";
     auto argv = driver_words();
-    argv.insert(argv.end(), {kind_ == ProgramKind::c_source ? "-S" : "-E", source_.string(), "-o", out.string(),
-                             "-MD", "-MF", dependencies.string(), "-MT", "vxcheck"});
+    argv.insert(argv.end(), {kind_ == ProgramKind::c_source ? "-S" : "-E", source_.string(), "-o",
+                             out.string(), "-MD", "-MF", dependencies.string(), "-MT", "vxcheck"});
     const auto result = run(argv, folder_.string());
     gather(dependencies, result);
     return result;

@@ -39,13 +39,15 @@ public:
 
     // The user's command, in vxcheck's own folder, so that a relative path
     // in it means what it means to the user.
-    StepResult compile_command(const std::vector<std::string>& command, const std::filesystem::path& out);
+    StepResult compile_command(const std::vector<std::string>& command,
+                               const std::filesystem::path& out);
 
     // A .c case compiled to assembly, a .S case preprocessed to it.
     StepResult front(const std::filesystem::path& out);
 
     // Assembly assembled and linked against the library.
-    StepResult assemble_and_link(const std::filesystem::path& assembly, const std::filesystem::path& executable);
+    StepResult assemble_and_link(const std::filesystem::path& assembly,
+                                 const std::filesystem::path& executable);
 
     // The files the steps read, outside the build's own folder, and whether
     // every step that ran named them.

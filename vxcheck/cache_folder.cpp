@@ -23,8 +23,8 @@ fs::path make_temporary(const fs::path& pattern)
 {
     std::string text = pattern.string();
     if (::mkdtemp(text.data()) == nullptr)
-        throw SetupError(fmt::format("cannot make a folder in {}: {}", pattern.parent_path().string(),
-                                     std::strerror(errno)));
+        throw SetupError(fmt::format("cannot make a folder in {}: {}",
+                                     pattern.parent_path().string(), std::strerror(errno)));
     return text;
 }
 
@@ -33,7 +33,8 @@ void remove_build_folders(const fs::path& dir)
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(dir, error)) {
         std::error_code ignored;
-        if (entry.path().filename().string().starts_with(build_prefix) && entry.is_directory(ignored))
+        if (entry.path().filename().string().starts_with(build_prefix) &&
+            entry.is_directory(ignored))
             fs::remove_all(entry.path(), ignored);
     }
 }
@@ -52,7 +53,8 @@ CacheFolder::CacheFolder(fs::path dir) : path_(dir.empty() ? dir : fs::absolute(
     std::error_code error;
     fs::create_directories(path_, error);
     if (error)
-        throw SetupError(fmt::format("cannot make the build cache {}: {}", path_.string(), error.message()));
+        throw SetupError(
+            fmt::format("cannot make the build cache {}: {}", path_.string(), error.message()));
     // Every run holds the lock shared; only a run alone may clean.  A cache
     // that this run may only read has no lock file to make, and nothing of
     // this run's to protect.

@@ -91,51 +91,72 @@ void add_run_options(CLI::App& app, RunArguments& a)
     app.add_option("--name", a.name, "The run's label, carried by its results and reports")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                return text.empty() ? std::string("expected a label, found an empty one") : std::string();
+                return text.empty() ? std::string("expected a label, found an empty one")
+                                    : std::string();
             },
             "LABEL"));
-    app.add_option("--target", a.target,
-                   "The Debian architectures to run on, ','-separated, or all those whose tools are installed (" +
-                       target_names() + ")")
+    app.add_option(
+           "--target", a.target,
+           "The Debian architectures to run on, ','-separated, or all those whose tools are installed (" +
+               target_names() + ")")
         ->capture_default_str();
-    app.add_option("--vxlib", a.vxlib,
-                   "vxlib's prefix or build tree, instead of the installed one; ARCH=DIR for one of several targets")
+    app.add_option(
+           "--vxlib", a.vxlib,
+           "vxlib's prefix or build tree, instead of the installed one; ARCH=DIR for one of several targets")
         ->allow_extra_args(false);
-    const auto compile =
-        app.add_option("--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
-    app.add_option("--compiler-files", a.compiler_files,
-                   "The files of the --compile command's compiler: with them a rerun starts no compiler")
+    const auto compile = app.add_option(
+        "--compile", a.compile, "Command that makes {out} (assembly) from {src} for {target}");
+    app.add_option(
+           "--compiler-files", a.compiler_files,
+           "The files of the --compile command's compiler: with them a rerun starts no compiler")
         ->needs(compile);
     app.add_option("--ext", a.extension, "The extension of the sources --compile builds");
-    const auto cache = app.add_option("--cache", a.cache, "The build cache (default: SUITE/.vxcheck-cache/TARGET)");
+    const auto cache = app.add_option("--cache", a.cache,
+                                      "The build cache (default: SUITE/.vxcheck-cache/TARGET)");
     app.add_flag("--no-cache", a.no_cache, "Build afresh and keep nothing")->excludes(cache);
     app.add_option("--build-timeout", a.build_timeout_s, "Seconds a case's build may take")
-        ->capture_default_str()->check(positive);
-    app.add_option("-j,--jobs", a.jobs, "Cases run at a time")->capture_default_str()->check(positive);
-    app.add_option("--timeout", a.timeout_s, "Seconds a case may take")->capture_default_str()->check(positive);
+        ->capture_default_str()
+        ->check(positive);
+    app.add_option("-j,--jobs", a.jobs, "Cases run at a time")
+        ->capture_default_str()
+        ->check(positive);
+    app.add_option("--timeout", a.timeout_s, "Seconds a case may take")
+        ->capture_default_str()
+        ->check(positive);
     app.add_option("--output-limit", a.output_limit, "Bytes a case may write on each stream")
-        ->capture_default_str()->transform(CLI::AsSizeValue(false));
-    app.add_flag("--status-in-output", a.status_in_output, "The exit status is the last line of NAME.out");
+        ->capture_default_str()
+        ->transform(CLI::AsSizeValue(false));
+    app.add_flag("--status-in-output", a.status_in_output,
+                 "The exit status is the last line of NAME.out");
     app.add_flag("--diff", a.diff, "A whole unified diff of each wrong output");
-    app.add_option("--filter", a.filter, "Only the cases whose name matches this regular expression");
+    app.add_option("--filter", a.filter,
+                   "Only the cases whose name matches this regular expression");
     app.add_option("--failed", a.failed, "Only the cases that failed in this results file");
-    app.add_option("--repeat", a.repeat, "Runs of each passed case, keeping the least and the median time")
+    app.add_option("--repeat", a.repeat,
+                   "Runs of each passed case, keeping the least and the median time")
         ->check(positive);
     app.add_option("--max-failures", a.max_failures, "Stop starting cases after this many failures")
         ->check(positive);
-    app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")->capture_default_str();
+    app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")
+        ->capture_default_str();
     app.add_option("--json", a.json, "Write the results as JSON");
     app.add_option("--junit", a.junit, "Write the results as JUnit XML");
     app.add_option("--html", a.html, "Write the run's report as one self-contained HTML page");
-    app.add_option("--tap", a.tap, "Write TAP version 13 as cases finish, into this file or - for standard output");
+    app.add_option("--tap", a.tap,
+                   "Write TAP version 13 as cases finish, into this file or - for standard output");
     app.add_flag("-q,--quiet", a.quiet, "Only failures and the summary");
     app.add_flag("-v,--verbose", a.verbose, "A line for every case");
-    app.add_option("--sandbox", a.sandbox, "Walls around the programs and the compile command: auto, on or off")
-        ->capture_default_str()->check(CLI::IsMember({"auto", "on", "off"}));
+    app.add_option("--sandbox", a.sandbox,
+                   "Walls around the programs and the compile command: auto, on or off")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"auto", "on", "off"}));
     app.add_option("--memory-limit", a.memory_limit, "Bytes of memory a sandboxed case may take")
-        ->capture_default_str()->transform(CLI::AsSizeValue(false));
-    app.add_option("--max-processes", a.max_processes, "Processes a sandboxed case may have at once")
-        ->capture_default_str()->check(CLI::Range(1u, 1u << 20));
+        ->capture_default_str()
+        ->transform(CLI::AsSizeValue(false));
+    app.add_option("--max-processes", a.max_processes,
+                   "Processes a sandboxed case may have at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1u << 20));
     app.set_version_flag("--version", VXCHECK_VERSION);
 }
 
@@ -160,9 +181,10 @@ Selection make_selection(const RunArguments& a, std::string& failed_targets)
     if (a.filter) {
         try {
             selection.filter.emplace(*a.filter, std::regex::extended);
-        } catch (const std::regex_error& e) {
-            throw SetupError(fmt::format("--filter: expected a regular expression, found \"{}\" ({})",
-                                         *a.filter, e.what()));
+        }
+        catch (const std::regex_error& e) {
+            throw SetupError(fmt::format(
+                "--filter: expected a regular expression, found \"{}\" ({})", *a.filter, e.what()));
         }
     }
     if (a.failed)
@@ -174,7 +196,8 @@ Selection make_selection(const RunArguments& a, std::string& failed_targets)
 std::vector<std::string> compile_command(const RunArguments& a)
 {
     if (a.compile.empty() != a.extension.empty())
-        throw SetupError("--compile and --ext go together: the command, and the extension of its sources");
+        throw SetupError(
+            "--compile and --ext go together: the command, and the extension of its sources");
     if (a.compile.empty())
         return {};
     try {
@@ -183,9 +206,10 @@ std::vector<std::string> compile_command(const RunArguments& a)
         if (words.empty())
             throw std::invalid_argument("no words");
         return words;
-    } catch (const std::invalid_argument& e) {
-        throw SetupError(fmt::format("--compile: expected a command with {{src}}, {{out}}, {{target}}, found {}",
-                                     e.what()));
+    }
+    catch (const std::invalid_argument& e) {
+        throw SetupError(fmt::format(
+            "--compile: expected a command with {{src}}, {{out}}, {{target}}, found {}", e.what()));
     }
 }
 
@@ -231,8 +255,9 @@ int cases_status(const SuiteOutcome& outcome)
 // A merged run passes only when all its cases did and none was left out.
 int merged_status(const RunResults& results)
 {
-    const bool all_ran = std::none_of(results.cases.begin(), results.cases.end(),
-                                      [](const CaseResult& c) { return c.verdict == Verdict::not_run; });
+    const bool all_ran =
+        std::none_of(results.cases.begin(), results.cases.end(),
+                     [](const CaseResult& c) { return c.verdict == Verdict::not_run; });
     return any_failure(results.cases) || !all_ran ? 1 : 0;
 }
 
@@ -244,12 +269,14 @@ std::string not_run_line(const SuiteOutcome& outcome, const RunArguments& a)
     if (outcome.results.interrupted)
         return fmt::format("interrupted by {}: {} cases not run\n", *outcome.results.interrupted,
                            outcome.not_run);
-    return fmt::format("stopped after {} failures: {} cases not run\n", *a.max_failures, outcome.not_run);
+    return fmt::format("stopped after {} failures: {} cases not run\n", *a.max_failures,
+                       outcome.not_run);
 }
 
 // The run's toolchains; with --target all, a line on `err` names the
 // targets left out for want of their tools.
-std::vector<Toolchain> run_toolchains(const RunArguments& a, const SuiteOptions& options, std::ostream& err)
+std::vector<Toolchain> run_toolchains(const RunArguments& a, const SuiteOptions& options,
+                                      std::ostream& err)
 {
     const auto targets = parse_target_list(a.target);
     std::vector<std::string> left_out;
@@ -257,14 +284,17 @@ std::vector<Toolchain> run_toolchains(const RunArguments& a, const SuiteOptions&
         targets, vxlib_dirs(targets, a.vxlib), a.target == "all",
         [&](const Target& target, const std::optional<fs::path>& dir) {
             return find_toolchain(target, dir,
-                                  options.no_cache ? std::nullopt : std::optional(cache_folder(options, target.arch)));
+                                  options.no_cache
+                                      ? std::nullopt
+                                      : std::optional(cache_folder(options, target.arch)));
         },
         left_out);
     if (!left_out.empty()) {
         std::string names;
         for (const auto& arch : left_out)
             names += (names.empty() ? "" : ", ") + arch;
-        err << fmt::format("vxcheck: --target all: {} left out, without their tools: {}\n", left_out.size(), names);
+        err << fmt::format("vxcheck: --target all: {} left out, without their tools: {}\n",
+                           left_out.size(), names);
     }
     return toolchains;
 }
@@ -285,8 +315,8 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
     const auto toolchains = run_toolchains(a, options, err);
     // Results of other targets are another run's.
     if (a.failed && failed_targets != joined(toolchains))
-        throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", *a.failed, failed_targets,
-                                     joined(toolchains)));
+        throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", *a.failed,
+                                     failed_targets, joined(toolchains)));
     disable_core_dumps();
     become_subreaper();
     stop_cases_on_interrupt();
@@ -320,8 +350,10 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
     if (a.junit)
         write_results_file(*a.junit, results_to_junit(results));
     if (a.html) {
-        const auto label = results.name.value_or(fs::path(a.suite).lexically_normal().filename().string());
-        write_file(*a.html, report_html(grade_runs({{label.empty() ? "run" : label, results}}, std::nullopt)));
+        const auto label =
+            results.name.value_or(fs::path(a.suite).lexically_normal().filename().string());
+        write_file(*a.html, report_html(grade_runs({{label.empty() ? "run" : label, results}},
+                                                   std::nullopt)));
     }
     if (const int signal = interrupting_signal())
         return 128 + signal;
@@ -348,7 +380,8 @@ std::optional<int> parse_arguments(CLI::App& app, const std::vector<std::string>
         auto words = reversed(args);
         app.parse(words);
         return std::nullopt;
-    } catch (const CLI::ParseError& e) {
+    }
+    catch (const CLI::ParseError& e) {
         return usage_error(app, e, out, err);
     }
 }
@@ -360,10 +393,12 @@ int ending_setup_errors(std::ostream& err, Command command)
 {
     try {
         return command();
-    } catch (const SetupError& e) {
+    }
+    catch (const SetupError& e) {
         err << "vxcheck: " << e.what() << "\n";
         return status_usage;
-    } catch (const fs::filesystem_error& e) {
+    }
+    catch (const fs::filesystem_error& e) {
         // A folder that cannot be searched, met outside the steps that name their files.
         err << "vxcheck: " << e.path1().string() << ": " << e.code().message() << "\n";
         return status_usage;
@@ -374,14 +409,17 @@ int ending_setup_errors(std::ostream& err, Command command)
 
 int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    CLI::App app("Joins the results of several runs into one matrix of cases by runs, with a score for each run",
-                 "vxcheck report");
+    CLI::App app(
+        "Joins the results of several runs into one matrix of cases by runs, with a score for each run",
+        "vxcheck report");
     std::vector<std::string> inputs;
     std::optional<std::string> weights_file;
     const auto forms = report_forms();
     std::vector<std::optional<std::string>> outputs(forms.size());
-    app.add_option("results", inputs, "[LABEL=]RESULTS.json: each run's results, labelled")->required();
-    app.add_option("--weights", weights_file, "Lines of PATTERN POINTS: a case's points, by a glob on its name");
+    app.add_option("results", inputs, "[LABEL=]RESULTS.json: each run's results, labelled")
+        ->required();
+    app.add_option("--weights", weights_file,
+                   "Lines of PATTERN POINTS: a case's points, by a glob on its name");
     for (std::size_t i = 0; i < forms.size(); ++i)
         app.add_option(std::string(forms[i].option), outputs[i], std::string(forms[i].help));
     if (const auto status = parse_arguments(app, args, out, err))
@@ -390,7 +428,8 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
         std::vector<LabelledRun> runs;
         for (const auto& input : inputs)
             runs.push_back(read_labelled_run(parse_run_argument(input)));
-        const auto weights = weights_file ? std::optional(read_weights_file(*weights_file)) : std::nullopt;
+        const auto weights =
+            weights_file ? std::optional(read_weights_file(*weights_file)) : std::nullopt;
         const auto grade = grade_runs(std::move(runs), weights);
         for (std::size_t i = 0; i < forms.size(); ++i)
             if (outputs[i])
@@ -400,7 +439,8 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
     });
 }
 
-int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal)
+int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool terminal)
 {
     CLI::App app("Runs a suite of test programs on a target and checks their output", "vxcheck");
     RunArguments a;
@@ -431,17 +471,21 @@ int merge_main(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int compare_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    CLI::App app("Compares the results of two runs: time ratios per case, their geometric mean, "
-                 "changed verdicts, the biggest speed-ups and slow-downs.  Only cases that passed in "
-                 "both runs are timed; a case's time is its timer report's TOTAL when both runs have "
-                 "one of at least 100 us, else its wall time.",
-                 "vxcheck compare");
+    CLI::App app(
+        "Compares the results of two runs: time ratios per case, their geometric mean, "
+        "changed verdicts, the biggest speed-ups and slow-downs.  Only cases that passed in "
+        "both runs are timed; a case's time is its timer report's TOTAL when both runs have "
+        "one of at least 100 us, else its wall time.",
+        "vxcheck compare");
     CompareRequest request;
     app.add_option("OLD", request.old_path, "Results file (--json) of the earlier run")->required();
     app.add_option("NEW", request.new_path, "Results file (--json) of the later run")->required();
-    app.add_option("--svg", request.svg_path, "Also draw the ratios, sorted, on a log scale, into this SVG file");
-    app.add_option("--html", request.html_path, "Also write both runs' report, one self-contained HTML page, into this file");
-    app.add_option("--top", request.top, "How many speed-ups and slow-downs to list")->capture_default_str();
+    app.add_option("--svg", request.svg_path,
+                   "Also draw the ratios, sorted, on a log scale, into this SVG file");
+    app.add_option("--html", request.html_path,
+                   "Also write both runs' report, one self-contained HTML page, into this file");
+    app.add_option("--top", request.top, "How many speed-ups and slow-downs to list")
+        ->capture_default_str();
     app.add_flag("--timer-only", request.options.timer_only,
                  "Only the cases with a timer report of at least 100 us in both runs");
     if (const auto status = parse_arguments(app, args, out, err))

@@ -30,22 +30,29 @@ std::vector<std::string> split_words(const std::string& text)
         const char c = text[i];
         if (quote != 0 && c == quote) {
             quote = 0;
-        } else if (quote == '\'') {
+        }
+        else if (quote == '\'') {
             word += c;
-        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+        }
+        else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
             ++i; // a line continuation, inside double quotes too
-        } else if (c == '\\' && i + 1 < text.size() && (quote == 0 || escapes_in_double_quotes(text[i + 1]))) {
+        }
+        else if (c == '\\' && i + 1 < text.size() &&
+                 (quote == 0 || escapes_in_double_quotes(text[i + 1]))) {
             word += text[++i];
             in_word = true;
-        } else if (quote == 0 && (c == '\'' || c == '"')) {
+        }
+        else if (quote == 0 && (c == '\'' || c == '"')) {
             quote = c;
             in_word = true;
-        } else if (quote == 0 && is_blank(c)) {
+        }
+        else if (quote == 0 && is_blank(c)) {
             if (in_word)
                 words.push_back(word);
             word.clear();
             in_word = false;
-        } else {
+        }
+        else {
             word += c;
             in_word = true;
         }

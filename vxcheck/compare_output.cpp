@@ -16,17 +16,27 @@ std::string_view line_at(std::string_view text, std::size_t start)
     if (start >= text.size())
         return {};
     const auto end = text.find('\n', start);
-    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start + 1);
+    return text.substr(start,
+                       end == std::string_view::npos ? std::string_view::npos : end - start + 1);
 }
 
 void append_byte(std::string& out, unsigned char c)
 {
     switch (c) {
-    case '\t': out += "\\t"; return;
-    case '\r': out += "\\r"; return;
-    case '\\': out += "\\\\"; return;
-    case '"': out += "\\\""; return;
-    default: break;
+    case '\t':
+        out += "\\t";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '\\':
+        out += "\\\\";
+        return;
+    case '"':
+        out += "\\\"";
+        return;
+    default:
+        break;
     }
     if (c < 0x20 || c >= 0x7f)
         out += fmt::format("\\x{:02x}", c);
@@ -73,8 +83,10 @@ std::string excerpt(std::string_view body, bool newline, std::size_t column, std
     std::string out;
     if (body.size() <= width) {
         out = quoted(body);
-    } else {
-        const std::size_t from = column > width / 2 ? std::min(column - width / 2, body.size() - width) : 0;
+    }
+    else {
+        const std::size_t from =
+            column > width / 2 ? std::min(column - width / 2, body.size() - width) : 0;
         out = from > 0 ? "..." : "";
         out += quoted(body.substr(from, width));
         if (from + width < body.size())
@@ -137,14 +149,19 @@ private:
 
 std::optional<Difference> first_difference(std::string_view expected, std::string_view actual)
 {
-    const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const auto mismatch =
+        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
     const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
     if (offset == expected.size() && offset == actual.size())
         return std::nullopt;
     const auto line_start = expected.substr(0, offset).rfind('\n');
     const std::size_t start = line_start == std::string_view::npos ? 0 : line_start + 1;
-    const auto line = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) + 1;
-    return Difference{offset, line, offset - start + 1, line_at(expected, start), line_at(actual, start)};
+    const auto line =
+        static_cast<std::size_t>(std::count(
+            expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) +
+        1;
+    return Difference{offset, line, offset - start + 1, line_at(expected, start),
+                      line_at(actual, start)};
 }
 
 std::string visible_line(std::string_view line)
@@ -167,15 +184,18 @@ std::string describe_difference(std::string_view expected, std::string_view actu
     if (!diff)
         return "";
     // The expected line may go on beyond the bytes read.
-    const bool goes_on = unread && diff->expected_line.data() + diff->expected_line.size() ==
-                                       expected.data() + expected.size() && !has_newline(diff->expected_line);
+    const bool goes_on = unread &&
+                         diff->expected_line.data() + diff->expected_line.size() ==
+                             expected.data() + expected.size() &&
+                         !has_newline(diff->expected_line);
     const bool newline = has_newline(diff->expected_line) || (goes_on && unread->has_newline);
-    return fmt::format("first difference at line {}, column {} (byte offset {}):\n"
-                       "  expected line {}: {}\n"
-                       "  actual   line {}: {}",
-                       diff->line, diff->column, diff->offset, diff->line,
-                       show(diff->expected_line, diff->column, goes_on, newline), diff->line,
-                       show(diff->actual_line, diff->column, false, has_newline(diff->actual_line)));
+    return fmt::format(
+        "first difference at line {}, column {} (byte offset {}):\n"
+        "  expected line {}: {}\n"
+        "  actual   line {}: {}",
+        diff->line, diff->column, diff->offset, diff->line,
+        show(diff->expected_line, diff->column, goes_on, newline), diff->line,
+        show(diff->actual_line, diff->column, false, has_newline(diff->actual_line)));
 }
 
 std::string unified_diff(std::string_view expected, std::string_view actual, std::size_t max_lines)

@@ -18,9 +18,9 @@ struct UnreadTail {
 };
 
 struct Difference {
-    std::size_t offset;     // of the first differing byte (or of the shorter one's end)
-    std::size_t line;       // numbered from 1
-    std::size_t column;     // byte in that line, from 1
+    std::size_t offset;             // of the first differing byte (or of the shorter one's end)
+    std::size_t line;               // numbered from 1
+    std::size_t column;             // byte in that line, from 1
     std::string_view expected_line; // the line, with its newline if it has one
     std::string_view actual_line;
 };

@@ -15,10 +15,14 @@ namespace {
 int rank(ProgramKind kind)
 {
     switch (kind) {
-    case ProgramKind::executable: return 0;
-    case ProgramKind::c_source: return 1;
-    case ProgramKind::assembly: return 2;
-    case ProgramKind::custom: return 3;
+    case ProgramKind::executable:
+        return 0;
+    case ProgramKind::c_source:
+        return 1;
+    case ProgramKind::assembly:
+        return 2;
+    case ProgramKind::custom:
+        return 3;
     }
     return 0;
 }
@@ -79,7 +83,8 @@ void add_file(std::map<std::string, Case>& cases, const fs::path& suite, const f
 }
 
 // The target whose name a folder of the case's path bears.
-std::optional<std::string> folder_target(const std::string& name, const std::set<std::string>& arches)
+std::optional<std::string> folder_target(const std::string& name,
+                                         const std::set<std::string>& arches)
 {
     const auto folders = fs::path(name).parent_path();
     for (const auto& folder : folders)
@@ -107,8 +112,8 @@ std::vector<Case> discover_cases(const fs::path& suite, const std::string& custo
                                  const std::set<std::string>& arches)
 {
     std::map<std::string, Case> cases;
-    for (auto it = fs::recursive_directory_iterator(suite); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(suite);
+         it != fs::recursive_directory_iterator(); ++it) {
         const auto& entry = *it;
         if (entry.path().filename().string().starts_with(".")) {
             if (entry.is_directory())

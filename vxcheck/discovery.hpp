@@ -27,11 +27,11 @@ struct Case {
     std::string name; // the stem relative to the suite, '/'-separated
     ProgramKind kind = ProgramKind::executable;
     std::filesystem::path program; // the target-neutral program; empty when there is none
-    std::optional<std::filesystem::path> input;    // NAME.in
-    std::optional<std::filesystem::path> expected; // NAME.out
-    std::optional<std::filesystem::path> status;   // NAME.status
+    std::optional<std::filesystem::path> input;       // NAME.in
+    std::optional<std::filesystem::path> expected;    // NAME.out
+    std::optional<std::filesystem::path> status;      // NAME.status
     std::optional<std::filesystem::path> build_error; // NAME.build-error: the build must be refused
-    std::map<std::string, Program> target_programs;    // NAME.<arch>.s, .S, .c or custom, by arch
+    std::map<std::string, Program> target_programs;   // NAME.<arch>.s, .S, .c or custom, by arch
     std::optional<std::string> only_target; // the case is in a folder named after this target
 };
 
@@ -47,7 +47,8 @@ std::optional<Case> case_for_target(const Case& c, const std::string& arch);
 // NAME.<arch>.s is NAME's program for that target, and a folder named
 // after one holds cases of that target alone.  Throws
 // std::filesystem::filesystem_error.
-std::vector<Case> discover_cases(const std::filesystem::path& suite, const std::string& custom_extension,
+std::vector<Case> discover_cases(const std::filesystem::path& suite,
+                                 const std::string& custom_extension,
                                  const std::set<std::string>& arches = {});
 
 } // namespace vxcheck

@@ -23,7 +23,7 @@ constexpr std::size_t status_line_room = 4096;
 struct FileHead {
     std::string text;
     std::optional<UnreadTail> unread;
-    std::uint64_t size = 0;  // of the whole file
+    std::uint64_t size = 0; // of the whole file
 };
 
 bool newline_ahead(InputFile& in)
@@ -51,7 +51,8 @@ FileHead read_head(const std::filesystem::path& path, std::size_t keep)
     return head;
 }
 
-std::string read_last_bytes(const std::filesystem::path& path, std::uint64_t size, std::size_t count)
+std::string read_last_bytes(const std::filesystem::path& path, std::uint64_t size,
+                            std::size_t count)
 {
     InputFile in(path);
     in.seek(size - count);
@@ -74,10 +75,12 @@ LoadedExpectation refused(std::string problem)
 LoadedExpectation checked_status_line(const Case& c, std::optional<Expectation> split)
 {
     if (!split)
-        return refused(fmt::format("{}.out: expected the exit status as its last line", spelled_name(c.name)));
+        return refused(
+            fmt::format("{}.out: expected the exit status as its last line", spelled_name(c.name)));
     if (!exit_status_can_be(split->status))
-        return refused(fmt::format("{}.out: expected an exit status from 0 to 255 as its last line, found {}",
-                                   spelled_name(c.name), split->status));
+        return refused(
+            fmt::format("{}.out: expected an exit status from 0 to 255 as its last line, found {}",
+                        spelled_name(c.name), split->status));
     return {std::move(split), ""};
 }
 
@@ -110,11 +113,11 @@ LoadedExpectation from_files(const Case& c, std::size_t output_limit)
         const auto status_text = read_file(*c.status);
         const auto status = parse_status(status_text);
         if (!status)
-            return refused(fmt::format("{}.status: expected a number, found \"{}\"", spelled_name(c.name),
-                                       status_text.substr(0, 40)));
+            return refused(fmt::format("{}.status: expected a number, found \"{}\"",
+                                       spelled_name(c.name), status_text.substr(0, 40)));
         if (!exit_status_can_be(*status))
-            return refused(fmt::format("{}.status: expected an exit status from 0 to 255, found {}", spelled_name(c.name),
-                                       *status));
+            return refused(fmt::format("{}.status: expected an exit status from 0 to 255, found {}",
+                                       spelled_name(c.name), *status));
         expectation.status = *status;
     }
     return {std::move(expectation), ""};
@@ -135,7 +138,8 @@ LoadedExpectation load_expectation(const Case& c, bool status_in_output, std::si
         if (c.input)
             InputFile readable(*c.input);
         return status_in_output ? from_status_file(c, output_limit) : from_files(c, output_limit);
-    } catch (const FileError& e) {
+    }
+    catch (const FileError& e) {
         return refused(e.what());
     }
 }

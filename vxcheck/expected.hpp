@@ -12,9 +12,9 @@
 namespace vxcheck {
 
 struct Expectation {
-    std::string output;  // only its first bytes when `unread` is set
+    std::string output; // only its first bytes when `unread` is set
     int status = 0;
-    std::optional<UnreadTail> unread{};  // what follows, in an output longer than any that can match
+    std::optional<UnreadTail> unread{}; // what follows, in an output longer than any that can match
 };
 
 // Whether the output is the one expected.

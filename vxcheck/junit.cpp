@@ -15,8 +15,8 @@ namespace {
 
 std::size_t count(const std::vector<CaseResult>& cases, bool (*which)(Verdict))
 {
-    return static_cast<std::size_t>(
-        std::count_if(cases.begin(), cases.end(), [&](const CaseResult& c) { return which(c.verdict); }));
+    return static_cast<std::size_t>(std::count_if(
+        cases.begin(), cases.end(), [&](const CaseResult& c) { return which(c.verdict); }));
 }
 
 bool is_not_run(Verdict v)
@@ -31,8 +31,8 @@ std::string first_line(const std::string& text)
 
 std::string testcase(const std::string& suite_name, const CaseResult& c)
 {
-    auto xml = fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\">\n", suite_name,
-                           xml_escape(spelled_name(c.name)), c.wall_s);
+    auto xml = fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.6f}\">\n",
+                           suite_name, xml_escape(spelled_name(c.name)), c.wall_s);
     xml += fmt::format("      <properties>\n        <property name=\"build_s\" value=\"{:.6f}\"/>\n"
                        "      </properties>\n",
                        c.build_s);
@@ -41,21 +41,23 @@ std::string testcase(const std::string& suite_name, const CaseResult& c)
     if (c.verdict == Verdict::not_run)
         return xml + fmt::format("      <skipped message=\"{}\"/>\n    </testcase>\n",
                                  xml_escape(first_line(c.message)));
-    return xml + fmt::format("      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
-                             verdict_name(c.verdict), xml_escape(first_line(c.message)),
-                             xml_escape(c.message));
+    return xml +
+           fmt::format("      <failure type=\"{}\" message=\"{}\">{}</failure>\n    </testcase>\n",
+                       verdict_name(c.verdict), xml_escape(first_line(c.message)),
+                       xml_escape(c.message));
 }
 
 // Runs of several compilers or students side by side on one dashboard
 // keep their suites apart by the label.
-std::string testsuite(const RunResults& results, const std::string& target, const std::vector<CaseResult>& cases)
+std::string testsuite(const RunResults& results, const std::string& target,
+                      const std::vector<CaseResult>& cases)
 {
-    const auto suite_name =
-        xml_escape(results.name ? fmt::format("vxcheck.{}.{}", *results.name, target) : "vxcheck." + target);
+    const auto suite_name = xml_escape(
+        results.name ? fmt::format("vxcheck.{}.{}", *results.name, target) : "vxcheck." + target);
     auto xml = fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" skipped=\"{}\" "
                            "time=\"{:.3f}\" timestamp=\"{}\">\n",
-                           suite_name, cases.size(), count(cases, is_failure), count(cases, is_not_run),
-                           results.wall_s, xml_escape(results.started));
+                           suite_name, cases.size(), count(cases, is_failure),
+                           count(cases, is_not_run), results.wall_s, xml_escape(results.started));
     if (results.interrupted)
         xml += fmt::format("    <properties>\n      <property name=\"interrupted\" value=\"{}\"/>\n"
                            "    </properties>\n",

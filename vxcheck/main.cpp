@@ -32,7 +32,8 @@ int with_output_written(int status, const vxcheck::ConsoleBuffer& console)
     std::cout.flush();
     if (console.error() == 0)
         return status;
-    std::cerr << "vxcheck: cannot write standard output: " << std::strerror(console.error()) << "\n";
+    std::cerr << "vxcheck: cannot write standard output: " << std::strerror(console.error())
+              << "\n";
     return status > 128 ? status : 2;
 }
 

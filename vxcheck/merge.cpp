@@ -38,16 +38,17 @@ void check_same_run(const MergePart& first, const MergePart& part)
     const auto found = run_facts(part.results);
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (expected[i].second != found[i].second)
-            throw SetupError(fmt::format("merge: {} has {} {}, {} has {}: the parts are not one run",
-                                         first.origin, expected[i].first, expected[i].second, part.origin,
-                                         found[i].second));
+            throw SetupError(fmt::format(
+                "merge: {} has {} {}, {} has {}: the parts are not one run", first.origin,
+                expected[i].first, expected[i].second, part.origin, found[i].second));
 }
 
 Shard shard_of(const MergePart& part)
 {
     try {
         return parse_shard(part.results.options.shard);
-    } catch (const SetupError&) {
+    }
+    catch (const SetupError&) {
         throw SetupError(fmt::format("merge: {}: expected a shard K/N, found \"{}\"", part.origin,
                                      part.results.options.shard));
     }
@@ -61,13 +62,14 @@ void check_shards(const std::vector<MergePart>& parts)
     for (const auto& part : parts) {
         const auto shard = shard_of(part);
         if (shard.count != count)
-            throw SetupError(fmt::format("merge: {} is shard {}, {} is shard {}: the parts must share n",
-                                         parts.front().origin, parts.front().results.options.shard,
-                                         part.origin, part.results.options.shard));
+            throw SetupError(
+                fmt::format("merge: {} is shard {}, {} is shard {}: the parts must share n",
+                            parts.front().origin, parts.front().results.options.shard, part.origin,
+                            part.results.options.shard));
         auto& slot = holder[shard.index - 1];
         if (slot != nullptr)
-            throw SetupError(fmt::format("merge: shard {} is both {} and {}", part.results.options.shard,
-                                         slot->origin, part.origin));
+            throw SetupError(fmt::format("merge: shard {} is both {} and {}",
+                                         part.results.options.shard, slot->origin, part.origin));
         slot = &part;
     }
     for (unsigned k = 1; k <= count; ++k)
@@ -100,10 +102,12 @@ RunResults merge_results(std::vector<MergePart> parts)
         r.cases = {};
     }
     sort_by_name(merged.cases);
-    const auto twice = std::adjacent_find(merged.cases.begin(), merged.cases.end(),
-                                          [](const CaseResult& a, const CaseResult& b) { return a.name == b.name; });
+    const auto twice = std::adjacent_find(
+        merged.cases.begin(), merged.cases.end(),
+        [](const CaseResult& a, const CaseResult& b) { return a.name == b.name; });
     if (twice != merged.cases.end())
-        throw SetupError(fmt::format("merge: the case {} is in more than one file", spelled_name(twice->name)));
+        throw SetupError(
+            fmt::format("merge: the case {} is in more than one file", spelled_name(twice->name)));
     return merged;
 }
 

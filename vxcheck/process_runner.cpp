@@ -188,7 +188,7 @@ std::optional<std::string> find_program(const std::string& name)
         const auto colon = folders.find(':');
         const auto folder = folders.substr(0, colon);
         const std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + name;
-        struct stat info{};
+        struct stat info {};
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
@@ -237,7 +237,7 @@ int child_main(void* argument)
     // vxcheck's handlers mean nothing to the program, nor do the signals
     // vxcheck ignores or waits for itself.
     for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction action{};
+        struct sigaction action {};
         if (::sigaction(signal, nullptr, &action) != 0)
             continue;
         const bool handled = action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
@@ -252,7 +252,9 @@ int child_main(void* argument)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // A file just written may still be open in a child another thread
     // started meanwhile, until that child's own exec closes it.
-    for (int tries = 0; ::execve(plan.path, plan.argv, plan.envp) != 0 && errno == ETXTBSY && tries < 1000; ++tries) {
+    for (int tries = 0;
+         ::execve(plan.path, plan.argv, plan.envp) != 0 && errno == ETXTBSY && tries < 1000;
+         ++tries) {
         const timespec pause{0, 1000000};
         ::nanosleep(&pause, nullptr);
     }
@@ -270,7 +272,8 @@ pid_t start_child(ChildPlan& plan)
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const std::lock_guard lock(groups_lock);
-    const pid_t pid = ::clone(child_main, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    const pid_t pid =
+        ::clone(child_main, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
     const int error = errno;
     if (pid > 0) {
         running_groups.insert(pid);
@@ -394,7 +397,8 @@ ProcessOutcome run_process(const ProcessRequest& request)
     if (request.confinement.kind != Confinement::Kind::none && sandbox_active()) {
         try {
             sandbox = std::make_unique<Sandbox>(request.confinement);
-        } catch (const std::exception& e) {
+        }
+        catch (const std::exception& e) {
             outcome.spawn_error = "cannot start " + request.argv[0] + ": " + e.what();
             return outcome;
         }
@@ -415,7 +419,8 @@ ProcessOutcome run_process(const ProcessRequest& request)
         environment.push_back("TMPDIR=" + sandbox->scratch());
     auto words = request.argv;
     if (sandbox && !sandbox->program().empty())
-        std::replace(words.begin(), words.end(), request.confinement.file.string(), sandbox->program());
+        std::replace(words.begin(), words.end(), request.confinement.file.string(),
+                     sandbox->program());
     const auto path = find_program(words[0]);
     if (!path) {
         outcome.spawn_error = "cannot start " + request.argv[0] + ": " + std::strerror(errno);
@@ -423,11 +428,15 @@ ProcessOutcome run_process(const ProcessRequest& request)
     }
     auto argv = c_strings(words);
     auto envp = c_strings(environment);
-    ChildPlan plan{path->c_str(), argv.data(), envp.data(), input_fd.get(), out_pipe.write.get(),
+    ChildPlan plan{path->c_str(),
+                   argv.data(),
+                   envp.data(),
+                   input_fd.get(),
+                   out_pipe.write.get(),
                    err_pipe.write.get(),
                    sandbox && sandbox->scratch_is_working_folder() ? sandbox->scratch().c_str()
-                   : request.working_dir.empty()                    ? nullptr
-                                                                    : request.working_dir.c_str(),
+                   : request.working_dir.empty()                   ? nullptr
+                                                                   : request.working_dir.c_str(),
                    sandbox.get()};
     const auto start = Clock::now();
     const pid_t pid = start_child(plan);

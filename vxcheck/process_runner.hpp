@@ -16,9 +16,9 @@
 namespace vxcheck {
 
 struct ProcessRequest {
-    std::vector<std::string> argv;      // argv[0] is looked up in PATH
-    std::string stdin_path;             // empty: /dev/null
-    std::string working_dir;            // empty: vxcheck's own
+    std::vector<std::string> argv;        // argv[0] is looked up in PATH
+    std::string stdin_path;               // empty: /dev/null
+    std::string working_dir;              // empty: vxcheck's own
     std::vector<std::string> environment; // NAME=value, all the program gets
     std::chrono::milliseconds timeout{10000};
     std::size_t output_limit = 16u << 20; // bytes kept of each stream
@@ -28,16 +28,16 @@ struct ProcessRequest {
 };
 
 struct ProcessOutcome {
-    std::string spawn_error;         // non-empty when the program did not start
-    std::optional<int> exit_status;  // when it exited
-    std::optional<int> signal;       // when a signal ended it
+    std::string spawn_error;        // non-empty when the program did not start
+    std::optional<int> exit_status; // when it exited
+    std::optional<int> signal;      // when a signal ended it
     bool timed_out = false;
     bool output_too_large = false;
-    std::string limit_reached;       // the sandbox's bound it reached (CPU time: timed_out)
+    std::string limit_reached; // the sandbox's bound it reached (CPU time: timed_out)
     std::string out;
     std::string err;
     double wall_s = 0;
-    double cpu_s = 0;                // user and system time, its waited-for children too
+    double cpu_s = 0; // user and system time, its waited-for children too
 };
 
 // When the program ends, times out or writes too much, its whole process

@@ -30,8 +30,9 @@ std::string running_part(const std::vector<Running>& running, double now_s)
     constexpr std::size_t shown = 3;
     std::string text;
     for (std::size_t i = 0; i < std::min(shown, running.size()); ++i)
-        text += fmt::format("{}{} {:.1f} s", i == 0 ? "; running: " : ", ", spelled_name(running[i].name),
-                            std::max(0.0, now_s - running[i].since_s));
+        text +=
+            fmt::format("{}{} {:.1f} s", i == 0 ? "; running: " : ", ",
+                        spelled_name(running[i].name), std::max(0.0, now_s - running[i].since_s));
     if (running.size() > shown)
         text += fmt::format(" and {} more", running.size() - shown);
     return text;
@@ -44,7 +45,8 @@ std::string progress_line(const Tally& t, const std::vector<Running>& running)
     std::string line = fmt::format("[{}/{}] {} passed, {} failed, {:.1f} s", t.done, t.total,
                                    t.passed, t.failed, t.elapsed_s);
     if (t.done > 0 && t.done < t.total) {
-        const double left = t.elapsed_s / static_cast<double>(t.done) * static_cast<double>(t.total - t.done);
+        const double left =
+            t.elapsed_s / static_cast<double>(t.done) * static_cast<double>(t.total - t.done);
         line += fmt::format(", about {:.1f} s left", left);
     }
     return line + running_part(running, t.elapsed_s);
@@ -64,8 +66,8 @@ std::string case_line(const CaseResult& r, bool with_target)
     return fmt::format("{}: {}: {} ({:.3f} s)", kind.label, name, kind.name, r.wall_s);
 }
 
-std::string target_table(const std::vector<CaseResult>& cases, const std::vector<std::string>& targets,
-                         bool failing_only)
+std::string target_table(const std::vector<CaseResult>& cases,
+                         const std::vector<std::string>& targets, bool failing_only)
 {
     std::map<std::string, std::map<std::string, Verdict>> rows;
     for (const auto& c : cases)
@@ -86,14 +88,16 @@ std::string target_table(const std::vector<CaseResult>& cases, const std::vector
     text += "\n";
     std::size_t shown = 0;
     for (const auto& [name, row] : rows) {
-        const bool all_passed = std::all_of(row.begin(), row.end(), [](const auto& r) { return r.second == Verdict::passed; });
+        const bool all_passed = std::all_of(
+            row.begin(), row.end(), [](const auto& r) { return r.second == Verdict::passed; });
         if (failing_only && all_passed)
             continue;
         ++shown;
         std::string line = fmt::format("{:<{}}", spelled_name(name), width);
         for (const auto& target : targets) {
             const auto found = row.find(target);
-            line += fmt::format("  {:<{}}", found == row.end() ? "-" : verdict_name(found->second), cell);
+            line += fmt::format("  {:<{}}", found == row.end() ? "-" : verdict_name(found->second),
+                                cell);
         }
         while (line.ends_with(' '))
             line.pop_back();
@@ -120,10 +124,12 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
         const auto& kind = kind_of(c.verdict);
         if (c.verdict == Verdict::passed) {
             ++passed;
-        } else if (kind.failure) {
+        }
+        else if (kind.failure) {
             ++failed;
             ++failed_by_verdict[kind.name];
-        } else {
+        }
+        else {
             ++others[kind.name];
         }
     }
@@ -143,21 +149,24 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
         if (c.verdict != Verdict::not_run)
             order.push_back(&c);
     const auto shown = std::min(slowest, order.size());
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
-                      [](const CaseResult* a, const CaseResult* b) { return a->wall_s > b->wall_s; });
+    std::partial_sort(
+        order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+        [](const CaseResult* a, const CaseResult* b) { return a->wall_s > b->wall_s; });
     if (shown > 0)
         text += "slowest:\n";
     for (std::size_t i = 0; i < shown; ++i) {
         const auto* c = order[i];
         text += fmt::format("  {:8.3f} s  {}", c->wall_s, spelled_name(c->name));
         if (c->report_us.value_or(0) > 0)
-            text += fmt::format("  (timer TOTAL {:.6f} s)", static_cast<double>(*c->report_us) / 1e6);
+            text +=
+                fmt::format("  (timer TOTAL {:.6f} s)", static_cast<double>(*c->report_us) / 1e6);
         text += "\n";
     }
     return text;
 }
 
-Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total, bool with_targets)
+Progress::Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total,
+                   bool with_targets)
     : out_(out), terminal_(terminal), verbosity_(verbosity), with_targets_(with_targets)
 {
     tally_.total = total;

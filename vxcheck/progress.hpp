@@ -47,8 +47,8 @@ std::string case_label(const std::string& name, const std::string& target, bool 
 // The cases by the targets, a verdict in each cell and "-" where a case is
 // not one of the target's; with `failing_only`, only the rows where some
 // cell did not pass.
-std::string target_table(const std::vector<CaseResult>& cases, const std::vector<std::string>& targets,
-                         bool failing_only);
+std::string target_table(const std::vector<CaseResult>& cases,
+                         const std::vector<std::string>& targets, bool failing_only);
 
 // The counts by verdict, those not run apart from the failures, and the
 // slowest cases by wall time.
@@ -60,12 +60,13 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
 class Progress : public RunListener {
 public:
     // With `with_targets`, each case is shown with its target.
-    Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total, bool with_targets = false);
+    Progress(std::ostream& out, bool terminal, Verbosity verbosity, std::size_t total,
+             bool with_targets = false);
     void begin(std::size_t total, bool several_targets) override;
     void started(const std::string& name, const std::string& target, double elapsed_s) override;
     void finished(const CaseResult& result, double elapsed_s) override;
     void tick(double elapsed_s) override; // the line again with the time gone on
-    void end() override; // clears the progress line
+    void end() override;                  // clears the progress line
 
 private:
     std::ostream& out_;

@@ -27,7 +27,8 @@ bool some_line_contains(const std::vector<std::string_view>& lines, const std::r
 
 } // namespace
 
-std::variant<Rejection, std::string> parse_rejection(std::string_view text, std::string_view file_name)
+std::variant<Rejection, std::string> parse_rejection(std::string_view text,
+                                                     std::string_view file_name)
 {
     Rejection rejection;
     for (auto line : lines_of(text)) {
@@ -37,8 +38,10 @@ std::variant<Rejection, std::string> parse_rejection(std::string_view text, std:
             continue;
         try {
             rejection.patterns.emplace_back(line.begin(), line.end(), std::regex::extended);
-        } catch (const std::regex_error& e) {
-            return fmt::format("{}: expected a regular expression, found \"{}\" ({})", file_name, line, e.what());
+        }
+        catch (const std::regex_error& e) {
+            return fmt::format("{}: expected a regular expression, found \"{}\" ({})", file_name,
+                               line, e.what());
         }
         rejection.texts.emplace_back(line);
     }
@@ -52,7 +55,8 @@ CaseResult judge_rejection(const std::string& name, const Rejection& rejection, 
     result.name = name;
     if (!refused) {
         result.verdict = Verdict::built;
-        result.message = fmt::format("built, but {}.build-error says the compiler must refuse it", name);
+        result.message =
+            fmt::format("built, but {}.build-error says the compiler must refuse it", name);
         return result;
     }
     const auto lines = lines_of(messages);
@@ -60,8 +64,9 @@ CaseResult judge_rejection(const std::string& name, const Rejection& rejection, 
         if (some_line_contains(lines, rejection.patterns[i]))
             continue;
         result.verdict = Verdict::wrong_build_error;
-        result.message = fmt::format("refused, but no line of the build's messages matches \"{}\":\n{}",
-                                     rejection.texts[i], messages);
+        result.message =
+            fmt::format("refused, but no line of the build's messages matches \"{}\":\n{}",
+                        rejection.texts[i], messages);
         return result;
     }
     return result;

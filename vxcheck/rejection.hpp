@@ -21,7 +21,8 @@ struct Rejection {
 };
 
 // The rejection that the file's text states, or the problem with it.
-std::variant<Rejection, std::string> parse_rejection(std::string_view text, std::string_view file_name);
+std::variant<Rejection, std::string> parse_rejection(std::string_view text,
+                                                     std::string_view file_name);
 
 // The verdict on a build that should have been refused: `refused` with the
 // build's messages, else it built.

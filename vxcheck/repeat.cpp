@@ -10,11 +10,13 @@ TimeSpread spread_of(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const auto middle = values.size() / 2;
-    const double median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    const double median =
+        values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     return {values.front(), median};
 }
 
-CaseResult repeat_passed(CaseResult first, unsigned runs, const std::function<CaseResult()>& run_again)
+CaseResult repeat_passed(CaseResult first, unsigned runs,
+                         const std::function<CaseResult()>& run_again)
 {
     std::vector<double> wall{first.wall_s}, cpu{first.cpu_s}, report;
     bool every_report = first.report_us.has_value();

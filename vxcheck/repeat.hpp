@@ -19,7 +19,8 @@ TimeSpread spread_of(std::vector<double> values);
 // it until it has run `runs` times in all: the result is the first's with
 // the times of all, or the first run that did not pass, its message naming
 // the run.
-CaseResult repeat_passed(CaseResult first, unsigned runs, const std::function<CaseResult()>& run_again);
+CaseResult repeat_passed(CaseResult first, unsigned runs,
+                         const std::function<CaseResult()>& run_again);
 
 } // namespace vxcheck
 

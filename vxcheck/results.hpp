@@ -28,7 +28,7 @@ struct RepeatedTimes {
 };
 
 struct CaseResult {
-    std::string name; // the stem's path relative to the suite, '/'-separated
+    std::string name;   // the stem's path relative to the suite, '/'-separated
     std::string target; // the Debian architecture it ran for
     Verdict verdict = Verdict::passed;
     std::optional<int> status;
@@ -40,7 +40,7 @@ struct CaseResult {
     double cpu_s = 0;
     std::size_t stdout_bytes = 0;
     std::size_t stderr_bytes = 0;
-    std::string message; // empty when passed
+    std::string message;                   // empty when passed
     std::optional<RepeatedTimes> repeated; // with --repeat; the times above are the first run's
 };
 
@@ -67,7 +67,7 @@ struct RunResults {
     std::string started; // UTC, ISO 8601
     double wall_s = 0;
     std::optional<std::string> interrupted; // the signal that stopped the run: "SIGINT"
-    std::vector<CaseResult> cases; // sorted by name
+    std::vector<CaseResult> cases;          // sorted by name
 };
 
 // The signal's name with its SIG prefix, or "signal N".

@@ -102,7 +102,8 @@ void check_names_unique(const std::vector<CaseResult>& cases)
     std::set<std::pair<std::string_view, std::string_view>> keys;
     for (const auto& c : cases)
         if (!keys.emplace(c.target, c.name).second)
-            throw std::invalid_argument(fmt::format("found the case \"{}\" twice", spelled_name(c.name)));
+            throw std::invalid_argument(
+                fmt::format("found the case \"{}\" twice", spelled_name(c.name)));
 }
 
 CaseResult case_from_json(const json& j)
@@ -111,13 +112,14 @@ CaseResult case_from_json(const json& j)
     const auto spelling = j.at("name").get<std::string>();
     auto name = name_from_spelling(spelling);
     if (!name)
-        throw std::invalid_argument(fmt::format("a name spelled with \\\\ and \\xNN escapes, found \"{}\"",
-                                                spelling));
+        throw std::invalid_argument(
+            fmt::format("a name spelled with \\\\ and \\xNN escapes, found \"{}\"", spelling));
     c.name = std::move(*name);
     c.target = j.value("target", std::string());
     const auto verdict = parse_verdict(j.at("verdict").get<std::string>());
     if (!verdict)
-        throw std::invalid_argument("an unknown verdict \"" + j.at("verdict").get<std::string>() + "\"");
+        throw std::invalid_argument("an unknown verdict \"" + j.at("verdict").get<std::string>() +
+                                    "\"");
     c.verdict = *verdict;
     c.status = optional_field<int>(j, "status");
     c.expected_status = j.value("expected_status", 0);
@@ -195,7 +197,8 @@ RunResults read_results(std::istream& in)
 {
     RunResults r;
     bool in_cases = false;
-    const json::parser_callback_t take_cases = [&](int depth, json::parse_event_t event, json& parsed) {
+    const json::parser_callback_t take_cases = [&](int depth, json::parse_event_t event,
+                                                   json& parsed) {
         if (depth == 1 && event == json::parse_event_t::key)
             in_cases = parsed == "cases";
         if (in_cases && depth == 2 && event == json::parse_event_t::object_end) {
@@ -247,7 +250,8 @@ RunResults results_from_json(std::istream& in, const std::string& origin)
 {
     try {
         return read_results(in);
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         throw SetupError(fmt::format("{}: expected vxcheck results, {}", origin, e.what()));
     }
 }

@@ -22,16 +22,17 @@ std::vector<Target> parse_target_list(const std::string& text);
 std::vector<std::optional<std::filesystem::path>> vxlib_dirs(const std::vector<Target>& targets,
                                                              const std::vector<std::string>& words);
 
-using FindToolchain = std::function<Toolchain(const Target&, const std::optional<std::filesystem::path>&)>;
+using FindToolchain =
+    std::function<Toolchain(const Target&, const std::optional<std::filesystem::path>&)>;
 
 // The toolchain of each target.  With `installed_only` (--target all), a
 // target whose tools are missing is left out and named in `left_out`; it
 // is an error only when none is left.  Otherwise a missing tool is a
 // SetupError.
-std::vector<Toolchain> find_toolchains(const std::vector<Target>& targets,
-                                       const std::vector<std::optional<std::filesystem::path>>& dirs,
-                                       bool installed_only, const FindToolchain& find,
-                                       std::vector<std::string>& left_out);
+std::vector<Toolchain>
+find_toolchains(const std::vector<Target>& targets,
+                const std::vector<std::optional<std::filesystem::path>>& dirs, bool installed_only,
+                const FindToolchain& find, std::vector<std::string>& left_out);
 
 } // namespace vxcheck
 

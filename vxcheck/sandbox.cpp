@@ -66,8 +66,8 @@ std::uint64_t every_fs_right(int abi)
 }
 
 constexpr std::uint64_t read_and_run = fs_execute | fs_read_file | fs_read_dir;
-constexpr std::uint64_t file_rights = fs_execute | fs_read_file | fs_write_file | fs_truncate |
-                                      (1ull << 15);
+constexpr std::uint64_t file_rights =
+    fs_execute | fs_read_file | fs_write_file | fs_truncate | (1ull << 15);
 
 // A root run gives each running program a user of its own from this range,
 // which no account uses, so that the bound on processes counts its own.
@@ -137,7 +137,8 @@ struct ArchitectureCalls {
 std::vector<ArchitectureCalls> refused_calls()
 {
 #if defined(__x86_64__)
-    return {{AUDIT_ARCH_X86_64, true, {41, 425, 304}}, {AUDIT_ARCH_I386, false, {102, 359, 425, 342}}};
+    return {{AUDIT_ARCH_X86_64, true, {41, 425, 304}},
+            {AUDIT_ARCH_I386, false, {102, 359, 425, 342}}};
 #elif defined(__aarch64__)
     return {{AUDIT_ARCH_AARCH64, false, {198, 425, 265}}, {AUDIT_ARCH_ARM, false, {281, 425, 371}}};
 #else
@@ -163,7 +164,8 @@ std::vector<sock_filter> socket_filter()
             program.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u,
                                        static_cast<std::uint8_t>(left--), 0));
         for (const auto nr : arch.refused)
-            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, static_cast<std::uint8_t>(left--), 0));
+            program.push_back(
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, static_cast<std::uint8_t>(left--), 0));
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
         program.push_back(BPF_STMT(BPF_RET | BPF_K, deny));
     }
@@ -195,7 +197,8 @@ std::string try_user_namespace()
         std::snprintf(gid_map, sizeof gid_map, "%u %u 1", ::getegid(), ::getegid());
         if (::unshare(CLONE_NEWUSER) != 0)
             ::_exit(errno);
-        if (!write_text("/proc/self/setgroups", "deny") || !write_text("/proc/self/uid_map", uid_map) ||
+        if (!write_text("/proc/self/setgroups", "deny") ||
+            !write_text("/proc/self/uid_map", uid_map) ||
             !write_text("/proc/self/gid_map", gid_map))
             ::_exit(errno);
         ::_exit(0);
@@ -215,7 +218,8 @@ Capabilities probe()
     if (abi > 0)
         can.landlock_abi = static_cast<int>(abi);
     else
-        can.landlock_problem = errno == EOPNOTSUPP ? "Landlock is off in this kernel" : std::strerror(errno);
+        can.landlock_problem =
+            errno == EOPNOTSUPP ? "Landlock is off in this kernel" : std::strerror(errno);
     if (refused_calls().empty())
         can.seccomp_problem = "no filter for this architecture";
     else if (::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0)
@@ -255,7 +259,7 @@ int open_path(const fs::path& path)
 // The rights that apply to the kind of file the descriptor is.
 std::uint64_t rights_for(int fd, std::uint64_t wanted)
 {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0)
         return 0;
     return S_ISDIR(info.st_mode) ? wanted : wanted & file_rights;
@@ -277,7 +281,8 @@ void add_system_rules(std::vector<std::pair<int, std::uint64_t>>& rules, std::ui
 {
     for (const char* folder : {"/usr", "/lib", "/lib64", "/lib32", "/libx32", "/bin", "/sbin"})
         add_run_rule(rules, folder, read_and_run);
-    for (const char* file : {"/etc/ld.so.cache", "/sys/devices/system/cpu", "/dev/urandom", "/dev/random"})
+    for (const char* file :
+         {"/etc/ld.so.cache", "/sys/devices/system/cpu", "/dev/urandom", "/dev/random"})
         add_run_rule(rules, file, fs_read_file | fs_read_dir);
     for (const char* device : {"/dev/null", "/dev/zero", "/dev/full"})
         add_run_rule(rules, device, (fs_read_file | fs_write_file | fs_truncate) & fs_rights);
@@ -285,11 +290,12 @@ void add_system_rules(std::vector<std::pair<int, std::uint64_t>>& rules, std::ui
 
 // Everything a compile command may read: the whole tree but the hidden
 // folders, named as the siblings of each folder on the way down to them.
-void add_all_but_hidden(std::vector<std::pair<int, std::uint64_t>>& rules, const std::vector<fs::path>& hidden)
+void add_all_but_hidden(std::vector<std::pair<int, std::uint64_t>>& rules,
+                        const std::vector<fs::path>& hidden)
 {
     std::set<fs::path> on_the_way;
     for (const auto& h : hidden)
-        for (fs::path p = h; ; p = p.parent_path()) {
+        for (fs::path p = h;; p = p.parent_path()) {
             on_the_way.insert(p);
             if (p == p.parent_path())
                 break;
@@ -319,10 +325,12 @@ fs::path canonical_or_absolute(const fs::path& path)
 std::string make_scratch_root()
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vxcheck-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vxcheck-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw SetupError(fmt::format("cannot make a scratch folder in {}: {}",
-                                     fs::path(pattern).parent_path().string(), std::strerror(errno)));
+                                     fs::path(pattern).parent_path().string(),
+                                     std::strerror(errno)));
     return canonical_or_absolute(pattern).string();
 }
 
@@ -354,12 +362,14 @@ bool copy_program(const fs::path& from, const std::string& to)
     for (ssize_t n = 1; ok && n > 0;) {
         if (kernel_copies) {
             n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 kernel_copies = false;
                 n = 1;
                 continue;
             }
-        } else {
+        }
+        else {
             char buffer[65536];
             n = ::read(in, buffer, sizeof buffer);
             if (n > 0 && ::write(out, buffer, static_cast<std::size_t>(n)) != n)
@@ -424,7 +434,8 @@ std::string configure_sandbox(const SandboxSettings& settings)
     walls.case_files.clear();
     walls.case_folders.clear();
     for (const auto& c : settings.cases) {
-        std::vector<std::optional<fs::path>> files{c.program, c.input, c.expected, c.status, c.build_error};
+        std::vector<std::optional<fs::path>> files{c.program, c.input, c.expected, c.status,
+                                                   c.build_error};
         for (const auto& [arch, program] : c.target_programs)
             files.emplace_back(program.path);
         for (const auto& file : files)
@@ -455,10 +466,11 @@ std::string configure_sandbox(const SandboxSettings& settings)
 Sandbox::Sandbox(const Confinement& request)
     : kind_(request.kind), cpu_limit_(request.cpu_limit), emulated_(!request.emulator.empty())
 {
-    std::string pattern = walls.scratch_root + (kind_ == Confinement::Kind::program ? "/case-XXXXXX" : "/build-XXXXXX");
+    std::string pattern = walls.scratch_root +
+                          (kind_ == Confinement::Kind::program ? "/case-XXXXXX" : "/build-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error(fmt::format("cannot make a scratch folder in {}: {}", walls.scratch_root,
-                                             std::strerror(errno)));
+        throw std::runtime_error(fmt::format("cannot make a scratch folder in {}: {}",
+                                             walls.scratch_root, std::strerror(errno)));
     scratch_ = pattern;
     if (kind_ == Confinement::Kind::program) {
         // A copy of its own, which no build of the same program can replace
@@ -480,7 +492,8 @@ Sandbox::Sandbox(const Confinement& request)
             ::chown(program_.c_str(), uid_, gid_);
         if (kind_ == Confinement::Kind::compiler)
             ::chown(request.output.c_str(), uid_, gid_);
-    } else {
+    }
+    else {
         uid_ = ::geteuid();
         gid_ = ::getegid();
         std::snprintf(uid_map_, sizeof uid_map_, "%u %u 1", uid_, uid_);
@@ -489,13 +502,16 @@ Sandbox::Sandbox(const Confinement& request)
     const int abi = walls.can.landlock_abi;
     if (abi < 1)
         return;
-    const RulesetAttributes attributes{every_fs_right(abi), abi >= 4 ? net_bind_tcp | net_connect_tcp : 0,
+    const RulesetAttributes attributes{every_fs_right(abi),
+                                       abi >= 4 ? net_bind_tcp | net_connect_tcp : 0,
                                        abi >= 6 ? scope_abstract_unix_socket | scope_signal : 0};
     ruleset_ = static_cast<int>(landlock_create_ruleset(&attributes, sizeof attributes, 0));
     if (ruleset_ < 0)
-        throw std::runtime_error(std::string("cannot make a Landlock ruleset: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("cannot make a Landlock ruleset: ") +
+                                 std::strerror(errno));
     ::fcntl(ruleset_, F_SETFD, FD_CLOEXEC);
-    for (const auto& [fd, access] : kind_ == Confinement::Kind::program ? walls.program_rules : walls.compiler_rules) {
+    for (const auto& [fd, access] :
+         kind_ == Confinement::Kind::program ? walls.program_rules : walls.compiler_rules) {
         const PathBeneath rule{access, fd};
         ::syscall(SYS_landlock_add_rule, ruleset_, rule_path_beneath, &rule, 0);
     }
@@ -504,7 +520,8 @@ Sandbox::Sandbox(const Confinement& request)
         for (const auto& word : request.emulator)
             if (word.starts_with('/'))
                 add_rule(word, read_and_run, false);
-    } else {
+    }
+    else {
         add_rule(request.output, every_fs_right(abi), true);
         add_rule(request.file, fs_read_file, true);
         add_shared_files(request.file);
@@ -519,16 +536,16 @@ void Sandbox::add_rule(const fs::path& path, std::uint64_t access, bool required
     if (fd < 0) {
         if (!required)
             return;
-        throw std::runtime_error(fmt::format("cannot open {} for the sandbox: {}", path.string(),
-                                             std::strerror(errno)));
+        throw std::runtime_error(
+            fmt::format("cannot open {} for the sandbox: {}", path.string(), std::strerror(errno)));
     }
     const PathBeneath rule{rights_for(fd, access), fd};
     const long added = ::syscall(SYS_landlock_add_rule, ruleset_, rule_path_beneath, &rule, 0);
     const int error = errno;
     ::close(fd);
     if (added != 0 && required)
-        throw std::runtime_error(fmt::format("cannot give {} to the sandbox: {}", path.string(),
-                                             std::strerror(error)));
+        throw std::runtime_error(
+            fmt::format("cannot give {} to the sandbox: {}", path.string(), std::strerror(error)));
 }
 
 // What the source's folder shares with the other cases (headers, files it
@@ -573,10 +590,12 @@ const char* Sandbox::apply() const noexcept
         if (::syscall(SYS_capset, &header, data) != 0 ||
             ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_READ_SEARCH, 0, 0) != 0)
             return "capabilities";
-    } else if (can.user_namespace) {
+    }
+    else if (can.user_namespace) {
         if (::unshare(CLONE_NEWUSER) != 0)
             return "user namespace";
-        if (!write_text("/proc/self/setgroups", "deny") || !write_text("/proc/self/uid_map", uid_map_) ||
+        if (!write_text("/proc/self/setgroups", "deny") ||
+            !write_text("/proc/self/uid_map", uid_map_) ||
             !write_text("/proc/self/gid_map", gid_map_))
             return "user namespace's map";
     }
@@ -618,7 +637,7 @@ void Sandbox::started(pid_t first)
 {
     if (!walls.can.user_namespace)
         return;
-    struct stat info{};
+    struct stat info {};
     if (::stat(fmt::format("/proc/{}/ns/user", first).c_str(), &info) == 0)
         user_namespace_ = info.st_ino;
 }
@@ -638,7 +657,7 @@ bool Sandbox::owns(pid_t pid) const
         return real == uid_;
     }
     if (user_namespace_ != 0) {
-        struct stat info{};
+        struct stat info {};
         if (::stat(fmt::format("/proc/{}/ns/user", pid).c_str(), &info) != 0)
             return true;
         return info.st_ino == user_namespace_;

@@ -34,7 +34,8 @@ std::string spelled_names(const std::vector<std::string>& names)
 }
 
 // The names of an earlier run's results that the suite has no case for.
-std::vector<std::string> missing_names(const std::vector<Case>& cases, const std::set<std::string>& names)
+std::vector<std::string> missing_names(const std::vector<Case>& cases,
+                                       const std::set<std::string>& names)
 {
     std::set<std::string> found;
     for (const auto& c : cases)
@@ -79,8 +80,8 @@ std::vector<Case> select_cases(std::vector<Case> cases, const Selection& selecti
     return chosen;
 }
 
-std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selection, const SelectionWords& words,
-                               std::ostream& err)
+std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selection,
+                               const SelectionWords& words, std::ostream& err)
 {
     const auto& suite = words.suite;
     if (cases.empty())
@@ -88,7 +89,8 @@ std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selecti
     if (selection.only) {
         const auto& origin = words.failed.value_or("");
         if (selection.only->empty())
-            throw SetupError(fmt::format("no case selected: {} holds no case that did not pass", origin));
+            throw SetupError(
+                fmt::format("no case selected: {} holds no case that did not pass", origin));
         const auto missing = missing_names(cases, *selection.only);
         if (!missing.empty()) {
             const auto line = fmt::format("--failed: no case in {} for {} name{} of {}: {}", suite,
@@ -103,8 +105,8 @@ std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selecti
     unsharded.shard = {};
     cases = select_cases(std::move(cases), unsharded);
     if (cases.empty())
-        throw SetupError(fmt::format("no case selected: no case of {} matches --filter \"{}\"{}", suite,
-                                     words.filter.value_or(""),
+        throw SetupError(fmt::format("no case selected: no case of {} matches --filter \"{}\"{}",
+                                     suite, words.filter.value_or(""),
                                      selection.only ? " among the cases of --failed" : ""));
     Selection sharded;
     sharded.shard = selection.shard;

@@ -27,8 +27,8 @@ Shard parse_shard(std::string_view text);
 bool in_shard(std::string_view name, const Shard& shard);
 
 struct Selection {
-    std::optional<std::regex> filter;              // searched in the name
-    std::optional<std::set<std::string>> only;     // names that failed last time
+    std::optional<std::regex> filter;          // searched in the name
+    std::optional<std::set<std::string>> only; // names that failed last time
     Shard shard;
 };
 
@@ -46,8 +46,8 @@ struct SelectionWords {
 // gets none of the selected cases: a matrix of more shards than cases
 // still has every part.  Names of --failed that the suite has no case for
 // are said in one line on `err`.
-std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selection, const SelectionWords& words,
-                               std::ostream& err);
+std::vector<Case> choose_cases(std::vector<Case> cases, const Selection& selection,
+                               const SelectionWords& words, std::ostream& err);
 
 } // namespace vxcheck
 

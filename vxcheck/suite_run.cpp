@@ -62,14 +62,16 @@ CaseResult without_run(const Case& c, Verdict verdict, std::string message, int 
 CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
 {
     if (c.expected)
-        return without_run(c, Verdict::no_expected,
-                           fmt::format("both {0}.out and {0}.build-error: a case is run or refused, not both",
-                                       spelled_name(c.name)),
-                           0);
+        return without_run(
+            c, Verdict::no_expected,
+            fmt::format("both {0}.out and {0}.build-error: a case is run or refused, not both",
+                        spelled_name(c.name)),
+            0);
     std::string text;
     try {
         text = read_file(*c.build_error);
-    } catch (const FileError& e) {
+    }
+    catch (const FileError& e) {
         return without_run(c, Verdict::no_expected, e.what(), 0);
     }
     auto rejection = parse_rejection(text, spelled_name(c.name) + ".build-error");
@@ -79,9 +81,10 @@ CaseResult run_rejection_case(const Case& c, const BuildCache& cache)
     const auto build = cache.build(c);
     const double build_s = seconds_since(start);
     // A compiler that could not give an answer neither built nor refused the case.
-    auto result = !build.ok && !build.refused
-                      ? without_run(c, Verdict::build_failed, build.message, 0)
-                      : judge_rejection(c.name, std::get<Rejection>(rejection), build.refused, build.message);
+    auto result =
+        !build.ok && !build.refused
+            ? without_run(c, Verdict::build_failed, build.message, 0)
+            : judge_rejection(c.name, std::get<Rejection>(rejection), build.refused, build.message);
     result.build_s = build_s;
     return result;
 }
@@ -99,7 +102,8 @@ std::string file_start(const fs::path& file)
 // An emulator or loader refuses an executable of another machine with a
 // message and a status of its own, which the program's own end must not
 // be taken for.
-bool refused_by_emulator(const Toolchain& toolchain, const fs::path& executable, const ProcessOutcome& outcome)
+bool refused_by_emulator(const Toolchain& toolchain, const fs::path& executable,
+                         const ProcessOutcome& outcome)
 {
     if (toolchain.emulator.empty() || outcome.exit_status.value_or(0) == 0)
         return false;
@@ -107,10 +111,12 @@ bool refused_by_emulator(const Toolchain& toolchain, const fs::path& executable,
     return !machine || machine != machine_of_cpu(toolchain.target.gnu_cpu);
 }
 
-CaseResult refusal(const Case& c, const Toolchain& toolchain, const ProcessOutcome& outcome, int expected_status)
+CaseResult refusal(const Case& c, const Toolchain& toolchain, const ProcessOutcome& outcome,
+                   int expected_status)
 {
     const auto emulator = fs::path(toolchain.emulator.front()).filename().string();
-    auto message = fmt::format("cannot start under {}: it exited with status {}", emulator, *outcome.exit_status);
+    auto message = fmt::format("cannot start under {}: it exited with status {}", emulator,
+                               *outcome.exit_status);
     if (outcome.err.empty())
         message += " and said nothing";
     auto r = without_run(c, Verdict::crashed, std::move(message), expected_status);
@@ -155,8 +161,8 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
     const double limit_s = std::min(options.timeout_s, 1e9);
     request.timeout = std::chrono::milliseconds(static_cast<long long>(limit_s * 1000));
     request.output_limit = options.output_limit;
-    request.confinement = {Confinement::Kind::program, executable, {}, toolchain.emulator,
-                           request.timeout};
+    request.confinement = {
+        Confinement::Kind::program, executable, {}, toolchain.emulator, request.timeout};
     const auto outcome = run_process(request);
     const JudgeOptions judging{options.status_in_output, options.full_diff, options.timeout_s,
                                options.output_limit};
@@ -166,8 +172,9 @@ CaseResult run_case(const Case& c, const BuildCache& cache, const Toolchain& too
     if (ran_and_failed(result.verdict) && !outcome.err.empty())
         result.message += (result.message.empty() ? "" : "\n") + stderr_tail(outcome.err);
     if (options.repeat > 1 && result.verdict == Verdict::passed)
-        result = repeat_passed(std::move(result), options.repeat,
-                               [&] { return judge(c.name, expected, run_process(request), judging); });
+        result = repeat_passed(std::move(result), options.repeat, [&] {
+            return judge(c.name, expected, run_process(request), judging);
+        });
     result.build_s = build_s;
     return result;
 }
@@ -178,7 +185,8 @@ CaseResult run_case_safely(const Case& c, const BuildCache& cache, const Toolcha
 {
     try {
         return run_case(c, cache, toolchain, options);
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         return without_run(c, Verdict::build_failed, e.what(), 0);
     }
 }
@@ -190,7 +198,8 @@ std::vector<Case> discover(const SuiteOptions& options)
         for (const auto& target : known_targets())
             arches.insert(target.arch);
         return discover_cases(options.suite, options.custom_extension, arches);
-    } catch (const fs::filesystem_error& e) {
+    }
+    catch (const fs::filesystem_error& e) {
         throw SetupError(fmt::format("cannot read the suite {}: {}", options.suite.string(),
                                      e.code().message()));
     }
@@ -207,11 +216,12 @@ std::vector<Case> choose_cases(const SuiteOptions& options, std::ostream& err)
 CaseResult not_run(const Case& c, const SuiteOptions& options)
 {
     const int signal = interrupting_signal();
-    return without_run(c, Verdict::not_run,
-                       signal != 0 ? fmt::format("not run: the run was interrupted by {}", signal_name(signal))
-                                   : fmt::format("not run: the run stopped after {} failures (--max-failures)",
-                                                 options.max_failures.value_or(0)),
-                       0);
+    return without_run(
+        c, Verdict::not_run,
+        signal != 0 ? fmt::format("not run: the run was interrupted by {}", signal_name(signal))
+                    : fmt::format("not run: the run stopped after {} failures (--max-failures)",
+                                  options.max_failures.value_or(0)),
+        0);
 }
 
 std::chrono::milliseconds limit_of(double seconds)
@@ -237,7 +247,10 @@ public:
     }
     void tick(double) override {}
     void end() override {}
-    bool has(const std::string& name, const std::string& target) const { return seen_.contains({name, target}); }
+    bool has(const std::string& name, const std::string& target) const
+    {
+        return seen_.contains({name, target});
+    }
     std::vector<CaseResult> take() { return std::move(results_); }
 
 private:
@@ -263,7 +276,8 @@ std::vector<Item> items_of(const std::vector<Case>& cases, const std::vector<Too
     return items;
 }
 
-CaseResult run_item(const Case& c, const BuildCache& cache, const Toolchain& toolchain, const SuiteOptions& options)
+CaseResult run_item(const Case& c, const BuildCache& cache, const Toolchain& toolchain,
+                    const SuiteOptions& options)
 {
     const auto& arch = toolchain.target.arch;
     const auto chosen = case_for_target(c, arch);
@@ -302,8 +316,8 @@ fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
     return options.cache_dir.empty() ? options.suite / ".vxcheck-cache" / arch : options.cache_dir;
 }
 
-SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains, std::ostream& out,
-                       std::ostream& err, const std::vector<RunListener*>& also)
+SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains,
+                       std::ostream& out, std::ostream& err, const std::vector<RunListener*>& also)
 {
     const auto cases = choose_cases(options, err);
     std::vector<std::unique_ptr<BuildCache>> caches;
@@ -315,7 +329,8 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
     std::vector<fs::path> hidden{options.suite};
     for (const auto& toolchain : toolchains)
         hidden.push_back(cache_folder(options, toolchain.target.arch));
-    const auto missing = configure_sandbox({options.sandbox, options.memory_bytes, options.processes, hidden, cases});
+    const auto missing = configure_sandbox(
+        {options.sandbox, options.memory_bytes, options.processes, hidden, cases});
     if (!missing.empty())
         out << missing << '\n';
 
@@ -326,15 +341,19 @@ SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>
     std::atomic<std::size_t> failures{0};
     std::mutex report_lock;
     std::condition_variable worker_ended;
-    Progress progress(out, options.terminal, options.verbosity, items.size(), toolchains.size() > 1);
+    Progress progress(out, options.terminal, options.verbosity, items.size(),
+                      toolchains.size() > 1);
     std::vector<RunListener*> listeners{&progress, &collector};
     listeners.insert(listeners.end(), also.begin(), also.end());
     for (auto* listener : listeners)
         listener->begin(items.size(), toolchains.size() > 1);
     const auto start = Clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     const auto stopping = [&] {
-        return interrupting_signal() != 0 || (options.max_failures && failures.load() >= *options.max_failures);
+        return interrupting_signal() != 0 ||
+               (options.max_failures && failures.load() >= *options.max_failures);
     };
     const unsigned jobs = std::max(1u, options.jobs);
     unsigned running = jobs;

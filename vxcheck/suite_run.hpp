@@ -50,7 +50,7 @@ struct SuiteOptions {
 };
 
 struct SuiteOutcome {
-    RunResults results; // every selected case, those not run too
+    RunResults results;      // every selected case, those not run too
     std::size_t not_run = 0; // cases left out after --max-failures was reached, or by an interrupt
 };
 
@@ -63,8 +63,9 @@ std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view
 // Each case runs on each of the toolchains' targets, in one progress
 // display and one set of results.  The listeners `also` hear of every case
 // beside the progress display and the results.
-SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains, std::ostream& out,
-                       std::ostream& err, const std::vector<RunListener*>& also = {});
+SuiteOutcome run_suite(const SuiteOptions& options, const std::vector<Toolchain>& toolchains,
+                       std::ostream& out, std::ostream& err,
+                       const std::vector<RunListener*>& also = {});
 
 } // namespace vxcheck
 

@@ -27,7 +27,8 @@ std::string printable(std::string_view line)
     std::string text;
     for (char c : line) {
         const auto byte = static_cast<unsigned char>(c);
-        text += (byte < 0x20 && c != '\t') || byte == 0x7f ? fmt::format("\\x{:02x}", byte) : std::string(1, c);
+        text += (byte < 0x20 && c != '\t') || byte == 0x7f ? fmt::format("\\x{:02x}", byte)
+                                                           : std::string(1, c);
     }
     return text;
 }

@@ -23,13 +23,16 @@ bool read_field(std::string_view& text, std::string_view unit, std::optional<std
 }
 
 // ((h * 60 + m) * 60 + s) * 1000000 + us, or none when it does not fit.
-std::optional<std::int64_t> checked_total(std::optional<std::int64_t> h, std::optional<std::int64_t> m,
-                                          std::optional<std::int64_t> s, std::optional<std::int64_t> us)
+std::optional<std::int64_t> checked_total(std::optional<std::int64_t> h,
+                                          std::optional<std::int64_t> m,
+                                          std::optional<std::int64_t> s,
+                                          std::optional<std::int64_t> us)
 {
     std::int64_t total = 0;
     if (!h || !m || !s || !us || __builtin_mul_overflow(*h, 60, &total) ||
         __builtin_add_overflow(total, *m, &total) || __builtin_mul_overflow(total, 60, &total) ||
-        __builtin_add_overflow(total, *s, &total) || __builtin_mul_overflow(total, 1000000, &total) ||
+        __builtin_add_overflow(total, *s, &total) ||
+        __builtin_mul_overflow(total, 1000000, &total) ||
         __builtin_add_overflow(total, *us, &total))
         return std::nullopt;
     return total;

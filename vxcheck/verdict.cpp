@@ -21,11 +21,13 @@ void record_process(CaseResult& result, const ProcessOutcome& outcome)
     result.stderr_bytes = outcome.err.size();
 }
 
-std::string full_diff(const Expectation& expected, std::string_view actual, std::size_t output_limit)
+std::string full_diff(const Expectation& expected, std::string_view actual,
+                      std::size_t output_limit)
 {
     if (expected.unread)
-        return fmt::format("(no diff: the expected output, {} bytes, is longer than the output limit of {})\n",
-                           expected.output.size() + expected.unread->bytes, output_limit);
+        return fmt::format(
+            "(no diff: the expected output, {} bytes, is longer than the output limit of {})\n",
+            expected.output.size() + expected.unread->bytes, output_limit);
     return unified_diff(expected.output, actual);
 }
 
@@ -43,7 +45,8 @@ void judge_output(CaseResult& result, const Expectation& expected, const Process
                                           *outcome.exit_status, expected.status);
         if (options.full_diff)
             result.message += '\n' + full_diff(expected, actual, options.output_limit);
-    } else if (!status_matches) {
+    }
+    else if (!status_matches) {
         result.verdict = Verdict::wrong_status;
         result.message =
             fmt::format("exit status {}, expected {}", *outcome.exit_status, expected.status);
@@ -62,20 +65,25 @@ CaseResult judge(const std::string& name, const Expectation& expected,
     if (!outcome.spawn_error.empty()) {
         result.verdict = Verdict::crashed;
         result.message = outcome.spawn_error;
-    } else if (outcome.output_too_large) {
+    }
+    else if (outcome.output_too_large) {
         result.verdict = Verdict::output_too_large;
         result.message = fmt::format("more than {} bytes on standard output or error; "
                                      "its process group was killed",
                                      options.output_limit);
-    } else if (outcome.timed_out) {
+    }
+    else if (outcome.timed_out) {
         result.verdict = Verdict::timed_out;
-        result.message = outcome.limit_reached.empty()
-                             ? fmt::format("no end within {} s; its process group was killed", options.timeout_s)
-                             : outcome.limit_reached + "; it was killed";
-    } else if (outcome.signal) {
+        result.message =
+            outcome.limit_reached.empty()
+                ? fmt::format("no end within {} s; its process group was killed", options.timeout_s)
+                : outcome.limit_reached + "; it was killed";
+    }
+    else if (outcome.signal) {
         result.verdict = Verdict::crashed;
         result.message = "killed by " + *result.signal;
-    } else {
+    }
+    else {
         judge_output(result, expected, outcome, options);
     }
     if (result.verdict != Verdict::passed && !outcome.limit_reached.empty() && !outcome.timed_out)

@@ -27,9 +27,9 @@ enum class Verdict {
 
 struct VerdictKind {
     Verdict verdict;
-    std::string_view name;  // "wrong-output", as results files and reports write it
-    std::string_view label; // the first word of its case line: "PASS", "FAIL"
-    bool failure;           // a case with it fails the run
+    std::string_view name;    // "wrong-output", as results files and reports write it
+    std::string_view label;   // the first word of its case line: "PASS", "FAIL"
+    bool failure;             // a case with it fails the run
     std::string_view colour;  // its cells' background in the reports, as CSS
     std::string_view meaning; // the legend's words for it
 };

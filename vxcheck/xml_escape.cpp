@@ -10,7 +10,11 @@ namespace {
 std::size_t utf8_sequence(std::string_view text)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+    const std::size_t length = lead < 0xc2   ? 0
+                               : lead < 0xe0 ? 2
+                               : lead < 0xf0 ? 3
+                               : lead < 0xf5 ? 4
+                                             : 0;
     if (length == 0 || text.size() < length)
         return 0;
     const auto second = static_cast<unsigned char>(text[1]);
@@ -32,23 +36,36 @@ std::string xml_escape(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             if (c >= 0x80) {
                 const auto length = utf8_sequence(text.substr(i));
                 if (length == 0) {
                     out += fmt::format("\\x{:02x}", c);
-                } else {
+                }
+                else {
                     out += text.substr(i, length);
                     i += length - 1;
                 }
-            } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+            }
+            else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
                 out += fmt::format("\\x{:02x}", c);
-            } else {
+            }
+            else {
                 out += static_cast<char>(c);
             }
         }

@@ -3,10 +3,12 @@
  * benchmark script puts "#define SEED n" in front, so each case differs. */
 #include <vxlib.h>
 
-int main(void) {
+int main(void)
+{
     int values[16];
     int count, stored;
-    if (vxlib_try_getarray(values, 16, &count, &stored) != VXLIB_READ_OK) return 1;
+    if (vxlib_try_getarray(values, 16, &count, &stored) != VXLIB_READ_OK)
+        return 1;
     _vexa_starttime(__LINE__);
     int sum = 0;
     for (int i = 0; i < count; ++i) {

@@ -12,9 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
-static void start(char *program, int discard) {
+static void start(char* program, int discard)
+{
     char input[4096];
     if (snprintf(input, sizeof input, "%s.in", program) >= (int)sizeof input) {
         fprintf(stderr, "spawn_floor: expected a shorter path, found %s\n", program);
@@ -25,7 +26,7 @@ static void start(char *program, int discard) {
     posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, discard, 1);
     posix_spawn_file_actions_adddup2(&actions, discard, 2);
-    char *argv[] = {program, NULL};
+    char* argv[] = {program, NULL};
     pid_t pid;
     int error = posix_spawn(&pid, program, &actions, NULL, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -36,7 +37,8 @@ static void start(char *program, int discard) {
 }
 
 /* 1 when the program that ended did not exit with 0. */
-static int wait_one(void) {
+static int wait_one(void)
+{
     int status;
     while (wait(&status) < 0)
         if (errno != EINTR) {
@@ -46,7 +48,8 @@ static int wait_one(void) {
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv)
+{
     int jobs = argc > 1 ? atoi(argv[1]) : 0;
     if (jobs < 1) {
         fprintf(stderr, "spawn_floor: expected JOBS (at least 1) then programs, found %s\n",
@@ -67,6 +70,7 @@ int main(int argc, char **argv) {
         start(argv[i], discard);
         ++running;
     }
-    while (running-- > 0) failed |= wait_one();
+    while (running-- > 0)
+        failed |= wait_one();
     return failed;
 }

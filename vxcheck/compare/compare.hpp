@@ -17,8 +17,8 @@ struct TimedCase {
     std::string name;
     double old_s = 0;
     double new_s = 0;
-    bool from_timer = false;  // both runs have a timer TOTAL long enough to use instead of wall time
-    bool noise = false;       // run with --repeat, each run's times from the least to the median overlap
+    bool from_timer = false; // both runs have a timer TOTAL long enough to use instead of wall time
+    bool noise = false; // run with --repeat, each run's times from the least to the median overlap
     double ratio() const { return new_s / old_s; }
     // Apart from the ratio itself, which may lie beyond the range of a
     // double, every step works on logarithms, which never do.
@@ -32,11 +32,11 @@ struct VerdictChange {
 };
 
 struct CompareOptions {
-    bool timer_only = false;  // only the cases with a timer TOTAL in both runs
+    bool timer_only = false; // only the cases with a timer TOTAL in both runs
 };
 
 struct Comparison {
-    std::vector<TimedCase> timed;  // passed in both runs, sorted by ratio, then name
+    std::vector<TimedCase> timed; // passed in both runs, sorted by ratio, then name
     std::vector<VerdictChange> changed;
     std::vector<std::string> only_old;
     std::vector<std::string> only_new;
@@ -61,7 +61,7 @@ struct CompareRequest {
     std::string old_path;
     std::string new_path;
     std::string svg_path;  // empty: no picture
-    std::string html_path;  // empty: no page of the two runs
+    std::string html_path; // empty: no page of the two runs
     std::size_t top = 10;
     CompareOptions options;
 };
@@ -70,6 +70,6 @@ struct CompareRequest {
 // asked.  Throws SetupError naming the file that cannot be read or written.
 void compare_files(const CompareRequest& request, std::ostream& out);
 
-}  // namespace vxcheck
+} // namespace vxcheck
 
 #endif

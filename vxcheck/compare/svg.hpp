@@ -14,7 +14,7 @@ namespace vxcheck {
 struct ChartGeometry {
     double width = 960;
     double height = 540;
-    double left = 80;  // the plot area
+    double left = 80; // the plot area
     double right = 940;
     double top = 50;
     double bottom = 460;
@@ -37,6 +37,6 @@ std::vector<double> ratio_ticks(double lowest, double highest);
 // the ratios, on a log scale, with the geometric mean drawn across.
 std::string comparison_svg(const Comparison& comparison);
 
-}  // namespace vxcheck
+} // namespace vxcheck
 
 #endif

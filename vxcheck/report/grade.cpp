@@ -23,9 +23,10 @@ void check_labels(const std::vector<LabelledRun>& runs)
     std::set<std::string> labels;
     for (const auto& run : runs)
         if (!labels.insert(run.label).second)
-            throw SetupError(fmt::format("report: expected a label for each run, found \"{}\" twice "
-                                         "(give each its own as LABEL=FILE)",
-                                         run.label));
+            throw SetupError(
+                fmt::format("report: expected a label for each run, found \"{}\" twice "
+                            "(give each its own as LABEL=FILE)",
+                            run.label));
 }
 
 // A case that another run has and this one has not.
@@ -110,7 +111,8 @@ std::string score_text(const Score& score, bool weighted)
 {
     auto text = fmt::format("{}/{}", score.passed, score.cases);
     if (weighted)
-        text += fmt::format(", {}/{} points", format_points(score.points), format_points(score.max_points));
+        text += fmt::format(", {}/{} points", format_points(score.points),
+                            format_points(score.max_points));
     return text;
 }
 

@@ -35,7 +35,8 @@ std::string cell_class(const CaseResult& cell)
 
 std::string style(const Grade& grade, std::span<const VerdictKind> legend)
 {
-    std::string css = R"(body{font:14px/1.4 system-ui,sans-serif;margin:16px 24px;color:#222;background:#fff}
+    std::string css =
+        R"(body{font:14px/1.4 system-ui,sans-serif;margin:16px 24px;color:#222;background:#fff}
 h1{font-size:22px;margin:0 0 8px}h2{font-size:17px;margin:18px 0 6px}
 table{border-collapse:collapse}th,td{border:1px solid #bbb;padding:3px 8px;text-align:left;white-space:nowrap}
 thead th{background:#f0f0f0}.scroll{overflow-x:auto;max-width:100%}
@@ -50,8 +51,8 @@ article.message{border:1px solid #ccc;border-left-width:8px;margin:8px 0;padding
 .message h3{font-size:14px;margin:2px 0}
 )";
     for (const auto& entry : legend)
-        css += fmt::format(".v-{0}{{background:{1}}}.message.v-{0}{{border-left-color:{1}}}\n", entry.name,
-                           entry.colour);
+        css += fmt::format(".v-{0}{{background:{1}}}.message.v-{0}{{border-left-color:{1}}}\n",
+                           entry.name, entry.colour);
     for (std::size_t r = 0; r < grade.runs.size(); ++r) {
         css += fmt::format("#fr{0}:checked~main label[for=fr{0}]{{opacity:1}}", r);
         css += fmt::format("#fr{0}:not(:checked)~main .r{0}{{display:none}}\n", r);
@@ -65,8 +66,9 @@ article.message{border:1px solid #ccc;border-left-width:8px;margin:8px 0;padding
     css += "@supports selector(:has(a)){main tr.case{display:none}\n";
     for (std::size_t r = 0; r < grade.runs.size(); ++r)
         for (const auto& entry : legend)
-            css += fmt::format("#fr{0}:checked~#fv-{1}:checked~main tr.case:has(>td.r{0}.v-{1}){{display:table-row}}\n",
-                               r, entry.name);
+            css += fmt::format(
+                "#fr{0}:checked~#fv-{1}:checked~main tr.case:has(>td.r{0}.v-{1}){{display:table-row}}\n",
+                r, entry.name);
     css += "}\n";
     return css;
 }
@@ -75,24 +77,27 @@ std::string toggles(const Grade& grade, std::span<const VerdictKind> legend)
 {
     std::string html;
     for (std::size_t r = 0; r < grade.runs.size(); ++r)
-        html += fmt::format("<input type=\"checkbox\" class=\"toggle\" id=\"fr{}\" checked=\"checked\"/>\n", r);
+        html += fmt::format(
+            "<input type=\"checkbox\" class=\"toggle\" id=\"fr{}\" checked=\"checked\"/>\n", r);
     for (const auto& entry : legend)
-        html += fmt::format("<input type=\"checkbox\" class=\"toggle\" id=\"fv-{}\" checked=\"checked\"/>\n",
-                            entry.name);
+        html += fmt::format(
+            "<input type=\"checkbox\" class=\"toggle\" id=\"fv-{}\" checked=\"checked\"/>\n",
+            entry.name);
     return html;
 }
 
 std::string runs_table(const Grade& grade)
 {
-    std::string html = "<section id=\"runs\"><h2>Runs</h2>\n<table class=\"runs\"><thead><tr><th>run</th>"
-                       "<th>target</th><th>started</th><th>score</th></tr></thead><tbody>\n";
+    std::string html =
+        "<section id=\"runs\"><h2>Runs</h2>\n<table class=\"runs\"><thead><tr><th>run</th>"
+        "<th>target</th><th>started</th><th>score</th></tr></thead><tbody>\n";
     for (std::size_t r = 0; r < grade.runs.size(); ++r) {
         const auto& results = grade.runs[r].results;
-        html += fmt::format("<tr class=\"r{}\"><th><span class=\"swatch\" style=\"background:{}\"></span>{}</th>"
-                            "<td>{}</td><td>{}</td><td class=\"score-cell\">{} ({:.1f}%)</td></tr>\n",
-                            r, run_colour(r), esc(grade.runs[r].label), esc(results.target),
-                            esc(results.started), esc(score_text(grade.scores[r], grade.weighted)),
-                            score_percent(grade.scores[r]));
+        html += fmt::format(
+            "<tr class=\"r{}\"><th><span class=\"swatch\" style=\"background:{}\"></span>{}</th>"
+            "<td>{}</td><td>{}</td><td class=\"score-cell\">{} ({:.1f}%)</td></tr>\n",
+            r, run_colour(r), esc(grade.runs[r].label), esc(results.target), esc(results.started),
+            esc(score_text(grade.scores[r], grade.weighted)), score_percent(grade.scores[r]));
     }
     return html + "</tbody></table></section>\n";
 }
@@ -104,7 +109,8 @@ std::string filter(const Grade& grade, std::span<const VerdictKind> legend)
         html += fmt::format(" <label for=\"fr{}\">{}</label>", r, esc(grade.runs[r].label));
     html += "</div>\n<div>Verdicts:";
     for (const auto& entry : legend)
-        html += fmt::format(" <label for=\"fv-{0}\"><span class=\"swatch v-{0}\"></span>{0}</label>", entry.name);
+        html += fmt::format(
+            " <label for=\"fv-{0}\"><span class=\"swatch v-{0}\"></span>{0}</label>", entry.name);
     return html + "</div></section>\n";
 }
 
@@ -112,8 +118,9 @@ std::string legend_list(std::span<const VerdictKind> legend)
 {
     std::string html = "<section id=\"legend\"><h2>Legend</h2>\n<ul class=\"legend\">\n";
     for (const auto& entry : legend)
-        html += fmt::format("<li class=\"legend-entry\"><span class=\"swatch v-{0}\"></span><b>{0}</b>: {1}</li>\n",
-                            entry.name, esc(entry.meaning));
+        html += fmt::format(
+            "<li class=\"legend-entry\"><span class=\"swatch v-{0}\"></span><b>{0}</b>: {1}</li>\n",
+            entry.name, esc(entry.meaning));
     return html + "</ul></section>\n";
 }
 
@@ -129,8 +136,9 @@ std::string message_id(std::size_t run, std::size_t c)
 
 std::string matrix(const Grade& grade)
 {
-    std::string html = "<section id=\"matrix\"><h2>Cases</h2>\n<div class=\"scroll\"><table class=\"matrix\">"
-                       "<thead><tr><th>case</th>";
+    std::string html =
+        "<section id=\"matrix\"><h2>Cases</h2>\n<div class=\"scroll\"><table class=\"matrix\">"
+        "<thead><tr><th>case</th>";
     if (grade.weighted)
         html += "<th>points</th>";
     for (std::size_t r = 0; r < grade.runs.size(); ++r)
@@ -143,9 +151,11 @@ std::string matrix(const Grade& grade)
         for (std::size_t r = 0; r < grade.runs.size(); ++r) {
             const auto& cell = grade.cells[c][r];
             const auto text = esc(cell_text(cell));
-            html += fmt::format("<td class=\"r{} {}\" title=\"build {:.3f} s, run {:.3f} s\">", r, cell_class(cell),
-                                cell.build_s, cell.wall_s);
-            html += has_message(cell) ? fmt::format("<a href=\"#{}\">{}</a>", message_id(r, c), text) : text;
+            html += fmt::format("<td class=\"r{} {}\" title=\"build {:.3f} s, run {:.3f} s\">", r,
+                                cell_class(cell), cell.build_s, cell.wall_s);
+            html += has_message(cell)
+                        ? fmt::format("<a href=\"#{}\">{}</a>", message_id(r, c), text)
+                        : text;
             html += "</td>";
         }
         html += "</tr>\n";
@@ -154,7 +164,8 @@ std::string matrix(const Grade& grade)
     if (grade.weighted)
         html += "<td></td>";
     for (std::size_t r = 0; r < grade.runs.size(); ++r)
-        html += fmt::format("<td class=\"r{}\">{}</td>", r, esc(score_text(grade.scores[r], false)));
+        html +=
+            fmt::format("<td class=\"r{}\">{}</td>", r, esc(score_text(grade.scores[r], false)));
     return html + "</tr>\n</tbody></table></div></section>\n";
 }
 
@@ -209,15 +220,17 @@ std::string timer_chart(const Grade& grade)
     const double bar = 14, gap = 10, label_width = 220, plot_width = 600, value_width = 200;
     const double group = bar * static_cast<double>(grade.runs.size()) + gap;
     const double height = group * static_cast<double>(timed_cases.size()) + gap;
-    std::string svg = fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
-                                  "viewBox=\"0 0 {0} {1}\" role=\"img\" aria-label=\"timer totals\" "
-                                  "font-size=\"12\">\n",
-                                  label_width + plot_width + value_width, height);
+    std::string svg =
+        fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
+                    "viewBox=\"0 0 {0} {1}\" role=\"img\" aria-label=\"timer totals\" "
+                    "font-size=\"12\">\n",
+                    label_width + plot_width + value_width, height);
     for (std::size_t i = 0; i < timed_cases.size(); ++i) {
         const auto c = timed_cases[i];
         const double top = gap + group * static_cast<double>(i);
-        svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\" dominant-baseline=\"middle\">{}</text>\n",
-                           label_width - 8, top + (group - gap) / 2, esc(grade.cases[c]));
+        svg += fmt::format(
+            "<text x=\"{}\" y=\"{}\" text-anchor=\"end\" dominant-baseline=\"middle\">{}</text>\n",
+            label_width - 8, top + (group - gap) / 2, esc(grade.cases[c]));
         for (std::size_t r = 0; r < grade.runs.size(); ++r) {
             const auto& cell = grade.cells[c][r];
             if (!timed(cell))
@@ -225,11 +238,12 @@ std::string timer_chart(const Grade& grade)
             const double us = static_cast<double>(*cell.report_us);
             const double width = std::max(1.0, plot_width * us / longest);
             const double y = top + bar * static_cast<double>(r);
-            svg += fmt::format("<g class=\"r{0}\"><rect x=\"{1}\" y=\"{2}\" width=\"{3:.1f}\" height=\"{4}\" "
-                               "fill=\"{5}\"><title>{6}: {7}</title></rect>"
-                               "<text x=\"{8:.1f}\" y=\"{9}\" dominant-baseline=\"middle\">{6}: {7}</text></g>\n",
-                               r, label_width, y, width, bar - 2, run_colour(r), esc(grade.runs[r].label),
-                               milliseconds(us), label_width + width + 4, y + (bar - 2) / 2);
+            svg += fmt::format(
+                "<g class=\"r{0}\"><rect x=\"{1}\" y=\"{2}\" width=\"{3:.1f}\" height=\"{4}\" "
+                "fill=\"{5}\"><title>{6}: {7}</title></rect>"
+                "<text x=\"{8:.1f}\" y=\"{9}\" dominant-baseline=\"middle\">{6}: {7}</text></g>\n",
+                r, label_width, y, width, bar - 2, run_colour(r), esc(grade.runs[r].label),
+                milliseconds(us), label_width + width + 4, y + (bar - 2) / 2);
         }
     }
     svg += "</svg>\n";
@@ -252,8 +266,9 @@ std::string report_html(const Grade& grade)
     html += "<title>vxcheck report: " + esc(labels) + "</title>\n<style>\n" + style(grade, legend) +
             "</style></head>\n<body>\n<h1>vxcheck report</h1>\n";
     html += toggles(grade, legend);
-    html += "<main>\n" + runs_table(grade) + filter(grade, legend) + matrix(grade) + legend_list(legend) +
-            messages(grade) + timer_chart(grade) + "</main>\n</body></html>\n";
+    html += "<main>\n" + runs_table(grade) + filter(grade, legend) + matrix(grade) +
+            legend_list(legend) + messages(grade) + timer_chart(grade) +
+            "</main>\n</body></html>\n";
     return html;
 }
 

@@ -27,7 +27,8 @@ std::optional<double> parse_points(std::string_view text)
 {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0)
         return std::nullopt;
     return value;
 }
@@ -35,12 +36,14 @@ std::optional<double> parse_points(std::string_view text)
 WeightRule parse_rule(std::string_view line, const std::string& where)
 {
     const auto gap = line.find_last_of(" \t");
-    const auto points =
-        gap == std::string_view::npos ? std::optional<double>() : parse_points(line.substr(gap + 1));
-    const auto pattern = gap == std::string_view::npos ? std::string_view() : trimmed(line.substr(0, gap));
+    const auto points = gap == std::string_view::npos ? std::optional<double>()
+                                                      : parse_points(line.substr(gap + 1));
+    const auto pattern =
+        gap == std::string_view::npos ? std::string_view() : trimmed(line.substr(0, gap));
     if (!points || pattern.empty())
-        throw SetupError(fmt::format("{}: expected PATTERN POINTS (points a number of at least 0), found \"{}\"",
-                                     where, line));
+        throw SetupError(
+            fmt::format("{}: expected PATTERN POINTS (points a number of at least 0), found \"{}\"",
+                        where, line));
     return {std::string(pattern), *points};
 }
 

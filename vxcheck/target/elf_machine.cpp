@@ -47,7 +47,8 @@ std::uint16_t read_16(std::string_view bytes, bool big_endian)
 
 std::optional<std::uint16_t> elf_machine(std::string_view object)
 {
-    if (object.size() < 20 || object.substr(0, 4) != "\x7f" "ELF")
+    if (object.size() < 20 || object.substr(0, 4) != "\x7f"
+                                                     "ELF")
         return std::nullopt;
     return read_16(object.substr(18), object[5] == 2);
 }

@@ -14,7 +14,7 @@ struct Target {
     std::string multiarch; // e.g. riscv64-linux-gnu: the library folder lib/<multiarch>
     std::string gnu_type;  // the compilers' prefix, and /usr/<gnu type> of the cross libraries
     std::string gnu_cpu;
-    std::string qemu;      // the user-mode emulator's program name, or native_column
+    std::string qemu;               // the user-mode emulator's program name, or native_column
     std::vector<std::string> flags; // compiler flags every program of the target needs
 };
 

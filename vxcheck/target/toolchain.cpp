@@ -116,7 +116,8 @@ std::string compiler_version_text(const std::string& compiler, const fs::path& c
             write_file(partial, text);
             fs::rename(partial, entry, error);
         }
-    } catch (const FileError&) {
+    }
+    catch (const FileError&) {
     }
     fs::remove(partial, error);
     return text;
@@ -146,7 +147,8 @@ Toolchain find_toolchain(const Target& target, const std::optional<fs::path>& vx
     // Absolute, since the builds run in each case's own folder.
     toolchain.compiler = fs::absolute(find_compiler(target)).string();
     toolchain.emulator = find_emulator(target);
-    toolchain.vxlib = vxlib_dir ? locate_vxlib_in(fs::absolute(*vxlib_dir), target) : locate_installed_vxlib(target);
+    toolchain.vxlib = vxlib_dir ? locate_vxlib_in(fs::absolute(*vxlib_dir), target)
+                                : locate_installed_vxlib(target);
     check_archive_machine(toolchain.vxlib.archive, target);
     const auto compiler_version = cache_dir ? compiler_version_text(toolchain.compiler, *cache_dir)
                                             : version_text(toolchain.compiler);

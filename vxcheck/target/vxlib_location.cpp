@@ -125,16 +125,17 @@ VxlibLocation locate_installed_vxlib(const Target& target)
     auto environment = reduced_environment();
     // Only the target's own folders: a PKG_CONFIG_PATH of the user's would
     // find the host's library for any target.
-    environment.push_back(fmt::format("PKG_CONFIG_LIBDIR={}:/usr/share/pkgconfig",
-                                      fmt::join(pkg_config_dirs, ":")));
+    environment.push_back(
+        fmt::format("PKG_CONFIG_LIBDIR={}:/usr/share/pkgconfig", fmt::join(pkg_config_dirs, ":")));
     const auto version = command_output({"pkg-config", "--modversion", "vxlib"}, environment);
     const auto cflags = command_output({"pkg-config", "--cflags", "vxlib"}, environment);
     const auto libs = command_output({"pkg-config", "--libs", "vxlib"}, environment);
     if (!version || !cflags || !libs)
-        throw SetupError(fmt::format("no vxlib for {} found by pkg-config in {}: install {} (and pkg-config), "
-                                     "or give --vxlib DIR",
-                                     target.arch, fmt::join(pkg_config_dirs, " or "),
-                                     fmt::join(packages_of(target), " or ")));
+        throw SetupError(
+            fmt::format("no vxlib for {} found by pkg-config in {}: install {} (and pkg-config), "
+                        "or give --vxlib DIR",
+                        target.arch, fmt::join(pkg_config_dirs, " or "),
+                        fmt::join(packages_of(target), " or ")));
     VxlibLocation location;
     location.version = trimmed(*version);
     location.compile_flags = split_words(*cflags);
@@ -153,9 +154,10 @@ VxlibLocation locate_vxlib_in(const fs::path& dir, const Target& target)
         if (fs::exists(dir / "CMakeCache.txt"))
             return from_build_tree(dir);
         return from_prefix(dir, target);
-    } catch (const fs::filesystem_error& e) {
-        throw SetupError(fmt::format("--vxlib {}: cannot read {}: {}", dir.string(), e.path1().string(),
-                                     e.code().message()));
+    }
+    catch (const fs::filesystem_error& e) {
+        throw SetupError(fmt::format("--vxlib {}: cannot read {}: {}", dir.string(),
+                                     e.path1().string(), e.code().message()));
     }
 }
 

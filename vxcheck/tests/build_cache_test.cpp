@@ -36,7 +36,8 @@ protected:
     BuildCacheTest()
         : toolchain(find_toolchain(*find_target(host_arch()), fs::path(VXCHECK_HOST_VXLIB)))
     {
-        test::write_file(dir.path() / "ok.c", "#include <vxlib.h>\nint main(void) { putint(1); return 0; }\n");
+        test::write_file(dir.path() / "ok.c",
+                         "#include <vxlib.h>\nint main(void) { putint(1); return 0; }\n");
         test::write_file(dir.path() / "bad.c", "int main(void) { return nothing; }\n");
     }
 
@@ -47,7 +48,8 @@ protected:
     }
 
     // A compile command of the user's: a shell script, named as the compiler's file.
-    BuildSettings script_compiler(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+    BuildSettings script_compiler(const std::string& script,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         const auto file = dir.path() / "compiler.sh";
         test::write_file(file, script);
@@ -110,29 +112,52 @@ TEST_F(BuildCacheTest, EveryFieldOfTheKeyCounts)
         // each field against the unchanged inputs
         {"the target", none, [](Inputs& i) { i.toolchain.target.arch = "other"; }},
         {"the target's flags", none, [](Inputs& i) { i.toolchain.target.flags.push_back("-O2"); }},
-        {"the C driver", none, [](Inputs& i) { i.toolchain.compiler_identity += "a newer release"; }},
-        {"the library's compile flags", none, [](Inputs& i) { i.toolchain.vxlib.compile_flags.push_back("-I/x"); }},
-        {"the library's link flags", none, [](Inputs& i) { i.toolchain.vxlib.link_flags.push_back("-lm"); }},
-        {"the source", none, [&](Inputs&) { test::write_file(dir.path() / "x.mc", "other bytes\n"); }},
-        {"the source's folder", none, [&](Inputs& i) { i.c.program = dir.path() / "elsewhere/x.mc"; }},
-        {"the compile command", none, [](Inputs& i) { i.settings.compile_command.push_back("-O2"); }},
-        {"the compiler's files", none, [&](Inputs& i) { i.settings.compiler_files = {dir.path() / "other compiler"}; }},
+        {"the C driver", none,
+         [](Inputs& i) { i.toolchain.compiler_identity += "a newer release"; }},
+        {"the library's compile flags", none,
+         [](Inputs& i) { i.toolchain.vxlib.compile_flags.push_back("-I/x"); }},
+        {"the library's link flags", none,
+         [](Inputs& i) { i.toolchain.vxlib.link_flags.push_back("-lm"); }},
+        {"the source", none,
+         [&](Inputs&) { test::write_file(dir.path() / "x.mc", "other bytes\n"); }},
+        {"the source's folder", none,
+         [&](Inputs& i) { i.c.program = dir.path() / "elsewhere/x.mc"; }},
+        {"the compile command", none,
+         [](Inputs& i) { i.settings.compile_command.push_back("-O2"); }},
+        {"the compiler's files", none,
+         [&](Inputs& i) { i.settings.compiler_files = {dir.path() / "other compiler"}; }},
         // the source's extension, with the same bytes
         {"x.s and x.S",
          [&](Inputs& i) { i.c = make_case("x", ProgramKind::assembly, dir.path() / "x.s"); },
          [&](Inputs& i) { i.c = make_case("x", ProgramKind::assembly, dir.path() / "x.S"); }},
         // words and fields that would run together
-        {"{-DA, B} and {-DAB}", [](Inputs& i) { i.toolchain.vxlib.compile_flags = {"-DA", "B"}; },
+        {"{-DA, B} and {-DAB}",
+         [](Inputs& i) {
+             i.toolchain.vxlib.compile_flags = {"-DA", "B"};
+         },
          [](Inputs& i) { i.toolchain.vxlib.compile_flags = {"-DAB"}; }},
         {"a flag of the target or of the library",
-         [](Inputs& i) { i.toolchain.target.flags = {"-DA"}; i.toolchain.vxlib.compile_flags = {}; },
-         [](Inputs& i) { i.toolchain.target.flags = {}; i.toolchain.vxlib.compile_flags = {"-DA"}; }},
+         [](Inputs& i) {
+             i.toolchain.target.flags = {"-DA"};
+             i.toolchain.vxlib.compile_flags = {};
+         },
+         [](Inputs& i) {
+             i.toolchain.target.flags = {};
+             i.toolchain.vxlib.compile_flags = {"-DA"};
+         }},
         {"compile flags or link flags",
-         [](Inputs& i) { i.toolchain.vxlib.compile_flags = {"-DA"}; i.toolchain.vxlib.link_flags = {}; },
-         [](Inputs& i) { i.toolchain.vxlib.compile_flags = {}; i.toolchain.vxlib.link_flags = {"-DA"}; }},
+         [](Inputs& i) {
+             i.toolchain.vxlib.compile_flags = {"-DA"};
+             i.toolchain.vxlib.link_flags = {};
+         },
+         [](Inputs& i) {
+             i.toolchain.vxlib.compile_flags = {};
+             i.toolchain.vxlib.link_flags = {"-DA"};
+         }},
     };
     const auto key = [&](const Change& change) {
-        Inputs inputs{toolchain, make_case("x", ProgramKind::custom, dir.path() / "x.mc"),
+        Inputs inputs{toolchain,
+                      make_case("x", ProgramKind::custom, dir.path() / "x.mc"),
                       {{"mycc", "{src}", "{out}"}, {dir.path() / "compiler"}}};
         change(inputs);
         return BuildCache(inputs.toolchain, dir.path() / "cache", inputs.settings).key(inputs.c);
@@ -163,7 +188,8 @@ TEST_F(BuildCacheTest, KeyChangesWithTheArchive)
 TEST_F(BuildCacheTest, AChangedHeaderIsBuiltAgain)
 {
     test::write_file(dir.path() / "uses.h", "#define VALUE 1\n");
-    test::write_file(dir.path() / "uses.c", "#include \"uses.h\"\nint main(void) { return VALUE; }\n");
+    test::write_file(dir.path() / "uses.c",
+                     "#include \"uses.h\"\nint main(void) { return VALUE; }\n");
     const BuildCache cache(toolchain, dir.path() / "cache", {});
     const auto first = cache.build(source("uses"));
     ASSERT_TRUE(first.ok) << first.message;
@@ -182,13 +208,21 @@ TEST_F(BuildCacheTest, AChangedHeaderIsBuiltAgain)
 // .include finds the case's own file, not one in vxcheck's folder.
 TEST_F(BuildCacheTest, AssemblyIncludesFromTheCasesFolder)
 {
-    test::write_file(dir.path() / "main.c", "extern const char message[];\n"
-                                            "int putf(const char *, ...);\n"
-                                            "int main(void) { putf(\"%s\", message); return 0; }\n");
+    test::write_file(dir.path() / "main.c",
+                     "extern const char message[];\n"
+                     "int putf(const char *, ...);\n"
+                     "int main(void) { putf(\"%s\", message); return 0; }\n");
     ASSERT_EQ(run_process({{toolchain.compiler, "-S", (dir.path() / "main.c").string(), "-o",
-                            (dir.path() / "inc.s").string()}, "", "", full_environment()}).exit_status, 0);
-    test::write_file(dir.path() / "inc.s", test::read_file(dir.path() / "inc.s") +
-                                               "\t.section .rodata\n\t.globl message\nmessage:\n\t.include \"message.inc\"\n");
+                            (dir.path() / "inc.s").string()},
+                           "",
+                           "",
+                           full_environment()})
+                  .exit_status,
+              0);
+    test::write_file(
+        dir.path() / "inc.s",
+        test::read_file(dir.path() / "inc.s") +
+            "\t.section .rodata\n\t.globl message\nmessage:\n\t.include \"message.inc\"\n");
     test::write_file(dir.path() / "message.inc", "\t.asciz \"own\"\n");
     const test::TempDir elsewhere;
     test::write_file(elsewhere.path() / "message.inc", "\t.asciz \"wrong\"\n");
@@ -202,7 +236,8 @@ TEST_F(BuildCacheTest, AssemblyIncludesFromTheCasesFolder)
     test::write_file(dir.path() / "message.inc", "\t.asciz \"changed\"\n");
     const auto again = cache.build(source("inc", ProgramKind::assembly, ".s"));
     EXPECT_FALSE(again.from_cache);
-    EXPECT_EQ(run_process({{again.executable.string()}, "", "", reduced_environment()}).out, "changed");
+    EXPECT_EQ(run_process({{again.executable.string()}, "", "", reduced_environment()}).out,
+              "changed");
 }
 
 // Only a refusal by a compiler that ran and exited is kept: a compiler that
@@ -217,7 +252,8 @@ TEST_F(BuildCacheTest, OnlyARefusalIsKept)
     const std::vector<Row> table = {
         {"echo 'no such word' >&2; exit 1", "no such word", true},
         {"kill -KILL $$", "was killed by SIGKILL", false},
-        {"exec sleep 30", "did not end within the build's time limit of 0.2 s (--build-timeout)", false},
+        {"exec sleep 30", "did not end within the build's time limit of 0.2 s (--build-timeout)",
+         false},
     };
     test::write_file(dir.path() / "x.mc", "int main(void) { return 0; }\n");
     for (const auto& row : table) {

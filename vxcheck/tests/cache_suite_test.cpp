@@ -33,8 +33,10 @@ std::string assembly_printing_message(const Toolchain& toolchain, const fs::path
                                "int main(void) { putf(\"%s\\n\", message); return 0; }\n");
     ProcessRequest request;
     request.argv = {toolchain.compiler};
-    request.argv.insert(request.argv.end(), toolchain.target.flags.begin(), toolchain.target.flags.end());
-    request.argv.insert(request.argv.end(), {"-S", (dir / "main.c").string(), "-o", (dir / "main.s").string()});
+    request.argv.insert(request.argv.end(), toolchain.target.flags.begin(),
+                        toolchain.target.flags.end());
+    request.argv.insert(request.argv.end(),
+                        {"-S", (dir / "main.c").string(), "-o", (dir / "main.s").string()});
     request.environment = full_environment();
     EXPECT_EQ(run_process(request).exit_status, 0);
     return read_file(dir / "main.s") + "\t.section .rodata\n\t.globl message\nmessage:\n";
@@ -59,9 +61,10 @@ protected:
         fs::copy(fs::path(VXCHECK_FIXTURES) / "stand_in_cc.sh", compiler);
         // A C driver of the target's name first in PATH, counting its runs.
         const auto bin = dir.path() / "bin";
-        write_file(bin / (target.gnu_type + "-gcc"),
-                   fmt::format("#!/bin/sh\necho \"driver $VXCHECK_TEST_WORD\" >> '{}'\nexec {} \"$@\"\n",
-                               driver_runs.string(), toolchain.compiler));
+        write_file(
+            bin / (target.gnu_type + "-gcc"),
+            fmt::format("#!/bin/sh\necho \"driver $VXCHECK_TEST_WORD\" >> '{}'\nexec {} \"$@\"\n",
+                        driver_runs.string(), toolchain.compiler));
         fs::permissions(bin / (target.gnu_type + "-gcc"), fs::perms::owner_all);
         environment = full_environment();
         for (auto& variable : environment)
@@ -71,14 +74,16 @@ protected:
         real_compiler = toolchain.compiler;
     }
 
-    std::vector<std::string> arguments(const std::string& arch, const std::string& compile_flags) const
+    std::vector<std::string> arguments(const std::string& arch,
+                                       const std::string& compile_flags) const
     {
-        return {"--target", arch, "--vxlib", (arch == GetParam().arch ? prefix : other_prefix).string(),
-                "--cache", (dir.path() / "cache").string(), "--json", (dir.path() / "results.json").string(),
+        return {"--target", arch, "--vxlib",
+                (arch == GetParam().arch ? prefix : other_prefix).string(), "--cache",
+                (dir.path() / "cache").string(), "--json", (dir.path() / "results.json").string(),
                 // The stand-in compiler counts its runs outside the sandbox's walls.
                 "--sandbox=off", "--ext", "mc", "--compile",
-                fmt::format("sh '{}' '{}' '{}' {{src}} {{out}} {}", compiler.string(), compiler_runs.string(),
-                            real_compiler, compile_flags),
+                fmt::format("sh '{}' '{}' '{}' {{src}} {{out}} {}", compiler.string(),
+                            compiler_runs.string(), real_compiler, compile_flags),
                 "--compiler-files", compiler.string(), "--", suite.string()};
     }
 
@@ -93,7 +98,10 @@ protected:
         return verdicts;
     }
 
-    std::size_t processes_started() const { return lines_in(compiler_runs) + lines_in(driver_runs); }
+    std::size_t processes_started() const
+    {
+        return lines_in(compiler_runs) + lines_in(driver_runs);
+    }
 
     TempDir dir;
     Target target;
@@ -167,25 +175,30 @@ TEST_P(CacheSuiteTest, ChangeAnInputRerunAndTheVerdictFollows)
     const auto none = [] {};
     const std::string arch = GetParam().arch;
     std::vector<Row> table = {
-        {"the compiler", word_in(compiler).first, word_in(compiler).second, arch, "", "compiled", Verdict::wrong_output},
-        {"a header of a .c case", word_in(suite / "header.h").first, word_in(suite / "header.h").second, arch, "",
-         "header", Verdict::wrong_output},
+        {"the compiler", word_in(compiler).first, word_in(compiler).second, arch, "", "compiled",
+         Verdict::wrong_output},
+        {"a header of a .c case", word_in(suite / "header.h").first,
+         word_in(suite / "header.h").second, arch, "", "header", Verdict::wrong_output},
         {"a file included by a .S case", word_in(suite / "included.inc").first,
          word_in(suite / "included.inc").second, arch, "", "included", Verdict::wrong_output},
         {"a file .include'd by a .s case", word_in(suite / "dotinclude.inc").first,
          word_in(suite / "dotinclude.inc").second, arch, "", "dotinclude", Verdict::wrong_output},
-        {"vxlib.h", [&] { write_file(prefix / "include/vxlib.h", read_file(prefix / "include/vxlib.h") +
-                                                                     "#define VXCHECK_TEST_MARK 1\n"); },
-         [&] { replace_in(prefix / "include/vxlib.h", "#define VXCHECK_TEST_MARK 1\n", ""); }, arch, "", "library",
-         Verdict::wrong_output},
-        {"the archive", [&] { write_file(archive, "!<arch>\n"); }, [&] { write_file(archive, archive_bytes); },
-         arch, "", "library", Verdict::build_failed},
+        {"vxlib.h",
+         [&] {
+             write_file(prefix / "include/vxlib.h",
+                        read_file(prefix / "include/vxlib.h") + "#define VXCHECK_TEST_MARK 1\n");
+         },
+         [&] { replace_in(prefix / "include/vxlib.h", "#define VXCHECK_TEST_MARK 1\n", ""); }, arch,
+         "", "library", Verdict::wrong_output},
+        {"the archive", [&] { write_file(archive, "!<arch>\n"); },
+         [&] { write_file(archive, archive_bytes); }, arch, "", "library", Verdict::build_failed},
         {"the flags", none, none, arch, "-DFLAG_WORD='\"!\"'", "compiled", Verdict::wrong_output},
-        {"the case's own source", word_in(suite / "source.c").first, word_in(suite / "source.c").second, arch, "",
-         "source", Verdict::wrong_output},
+        {"the case's own source", word_in(suite / "source.c").first,
+         word_in(suite / "source.c").second, arch, "", "source", Verdict::wrong_output},
     };
     if (other)
-        table.push_back({"the target", none, none, other->arch, "", "target", Verdict::wrong_output});
+        table.push_back(
+            {"the target", none, none, other->arch, "", "target", Verdict::wrong_output});
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
         row.change();
@@ -207,7 +220,8 @@ TEST_P(CacheSuiteTest, ChangeAnInputRerunAndTheVerdictFollows)
 TEST_P(CacheSuiteTest, AnUnnamedCompilerRunsEveryTime)
 {
     auto args = arguments(GetParam().arch, "");
-    args.erase(std::find(args.begin(), args.end(), "--compiler-files"), std::find(args.begin(), args.end(), "--"));
+    args.erase(std::find(args.begin(), args.end(), "--compiler-files"),
+               std::find(args.begin(), args.end(), "--"));
     EXPECT_EQ(run(args).at("compiled"), Verdict::passed);
     const auto runs = lines_in(compiler_runs);
     replace_in(compiler, "word=one", "word=two");
@@ -248,7 +262,8 @@ TEST_P(CacheSuiteTest, BuildTimeoutStopsAHangingCompiler)
     for (const auto& c : results.cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.verdict, Verdict::build_failed);
-        EXPECT_NE(c.message.find("time limit of 0.5 s (--build-timeout)"), std::string::npos) << c.message;
+        EXPECT_NE(c.message.find("time limit of 0.5 s (--build-timeout)"), std::string::npos)
+            << c.message;
     }
 }
 
@@ -256,8 +271,9 @@ TEST_P(CacheSuiteTest, BuildTimeoutStopsAHangingCompiler)
 TEST_P(CacheSuiteTest, ARelativeSuitePath)
 {
     ProcessRequest request;
-    request.argv = {VXCHECK_PATH, "--target", GetParam().arch, "--vxlib", prefix.string(), "--filter",
-                    "^(header|dotinclude)$", suite.filename().string()};
+    request.argv = {
+        VXCHECK_PATH,    "--target", GetParam().arch,         "--vxlib",
+        prefix.string(), "--filter", "^(header|dotinclude)$", suite.filename().string()};
     request.working_dir = suite.parent_path().string();
     request.environment = environment;
     request.timeout = std::chrono::minutes(5);

@@ -41,7 +41,8 @@ std::string error_of(auto action)
 {
     try {
         action();
-    } catch (const vxcheck::FileError& e) {
+    }
+    catch (const vxcheck::FileError& e) {
         return e.what();
     }
     return "(no error)";
@@ -54,7 +55,8 @@ TEST(FileText, AFileThatCannotBeReadIsAnErrorWithTheReason)
     EXPECT_EQ(error_of([&] { vxcheck::read_file(absent); }),
               absent.string() + ": cannot open: No such file or directory");
     // a folder opens, and its read fails
-    EXPECT_EQ(error_of([&] { vxcheck::read_file(dir.path()); }), dir.path().string() + ": cannot read: Is a directory");
+    EXPECT_EQ(error_of([&] { vxcheck::read_file(dir.path()); }),
+              dir.path().string() + ": cannot read: Is a directory");
     EXPECT_EQ(error_of([&] { vxcheck::write_file(dir.path() / "no/such/file", "x"); }),
               (dir.path() / "no/such/file").string() + ": cannot write: No such file or directory");
     EXPECT_EQ(error_of([] { vxcheck::write_file("/dev/full", "x"); }),
@@ -77,24 +79,28 @@ TEST(ExpectedFiles, AHugeExpectedFileIsComparedInBoundedMemory)
     // 512 MiB that take no room on the disk: "x\n", then NUL bytes
     vxcheck::test::write_file(suite / "short.out", "x\n");
     fs::resize_file(suite / "short.out", 512u << 20);
-    const auto outcome = vxcheck::test::run_vxcheck({"--target", host.arch, "--vxlib", host.build_tree, "-q",
-                                                     "--diff", "--json", (dir.path() / "results.json").string(),
-                                                     suite.string()});
+    const auto outcome = vxcheck::test::run_vxcheck(
+        {"--target", host.arch, "--vxlib", host.build_tree, "-q", "--diff", "--json",
+         (dir.path() / "results.json").string(), suite.string()});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
     struct rusage usage {};
     ::getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LE(usage.ru_maxrss, 128 << 10) << "kilobytes at most resident in vxcheck";
-    const auto results = nlohmann::json::parse(vxcheck::test::read_file(dir.path() / "results.json"));
+    const auto results =
+        nlohmann::json::parse(vxcheck::test::read_file(dir.path() / "results.json"));
     const auto& result = results.at("cases").at(0);
     EXPECT_EQ(result.at("verdict"), "wrong-output");
     std::string hundred_nuls;
     for (int i = 0; i < 100; ++i)
         hundred_nuls += "\\x00";
-    EXPECT_EQ(result.at("message"), "first difference at line 2, column 1 (byte offset 2):\n"
-                                    "  expected line 2: \"" + hundred_nuls + "\"... (no newline at end)\n"
-                                    "  actual   line 2: (end of output)\n"
-                                    "(no diff: the expected output, 536870912 bytes, is longer than the "
-                                    "output limit of 16777216)\n");
+    EXPECT_EQ(result.at("message"),
+              "first difference at line 2, column 1 (byte offset 2):\n"
+              "  expected line 2: \"" +
+                  hundred_nuls +
+                  "\"... (no newline at end)\n"
+                  "  actual   line 2: (end of output)\n"
+                  "(no diff: the expected output, 536870912 bytes, is longer than the "
+                  "output limit of 16777216)\n");
 }
 
 class UnreadableFiles : public testing::Test {
@@ -117,15 +123,17 @@ protected:
 
     vxcheck::ProcessOutcome run(const std::vector<std::string>& args)
     {
-        std::vector<std::string> words = {VXCHECK_PATH, "--target", host_.arch, "--vxlib", host_.build_tree,
-                                          "-q", "--json", (dir_.path() / "results.json").string()};
+        std::vector<std::string> words = {
+            VXCHECK_PATH,     "--target", host_.arch, "--vxlib",
+            host_.build_tree, "-q",       "--json",   (dir_.path() / "results.json").string()};
         words.insert(words.end(), args.begin(), args.end());
         return run_unprivileged(words);
     }
 
     nlohmann::json only_case()
     {
-        const auto results = nlohmann::json::parse(vxcheck::test::read_file(dir_.path() / "results.json"));
+        const auto results =
+            nlohmann::json::parse(vxcheck::test::read_file(dir_.path() / "results.json"));
         EXPECT_EQ(results.at("cases").size(), 1u);
         return results.at("cases").at(0);
     }
@@ -141,9 +149,9 @@ TEST_F(UnreadableFiles, ACaseFileThatCannotBeReadIsNoExpectedWithTheReason)
         const char* script;
     };
     const Row rows[] = {
-        {"quiet.out", ""},          // read as empty, it would pass
+        {"quiet.out", ""}, // read as empty, it would pass
         {"quiet.status", ""},
-        {"quiet.in", "cat\n"},      // not "cannot start" the program
+        {"quiet.in", "cat\n"}, // not "cannot start" the program
         {"quiet.build-error", ""},
     };
     for (const auto& row : rows) {
@@ -157,7 +165,8 @@ TEST_F(UnreadableFiles, ACaseFileThatCannotBeReadIsNoExpectedWithTheReason)
         EXPECT_EQ(outcome.exit_status, 1) << outcome.out << outcome.err;
         const auto result = only_case();
         EXPECT_EQ(result.at("verdict"), "no-expected");
-        EXPECT_EQ(result.at("message"), (suite / row.file).string() + ": cannot open: Permission denied");
+        EXPECT_EQ(result.at("message"),
+                  (suite / row.file).string() + ": cannot open: Permission denied");
         fs::remove_all(suite);
     }
 }
@@ -171,8 +180,8 @@ TEST_F(UnreadableFiles, AVxlibTreeThatCannotBeReadIsOneLine)
     const auto outcome = run_unprivileged({VXCHECK_PATH, "--vxlib", tree.string(), suite.string()});
     EXPECT_EQ(outcome.exit_status, 2);
     EXPECT_FALSE(outcome.signal.has_value());
-    EXPECT_EQ(outcome.err, "vxcheck: --vxlib " + tree.string() + ": cannot read " + (tree / "CMakeCache.txt").string() +
-                               ": Permission denied\n");
+    EXPECT_EQ(outcome.err, "vxcheck: --vxlib " + tree.string() + ": cannot read " +
+                               (tree / "CMakeCache.txt").string() + ": Permission denied\n");
     fs::permissions(tree, fs::perms::owner_all);
 }
 

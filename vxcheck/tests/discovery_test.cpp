@@ -31,14 +31,14 @@ TEST(Discovery, CasesWithTheirFiles)
     test::write_file(s / "sub/deeper/c.s", "");
     test::write_file(s / "sub/d.S", "");
     test::write_file(s / "e.mc", "");
-    test::write_file(s / "both.c", "");      // a source wins over an executable
+    test::write_file(s / "both.c", ""); // a source wins over an executable
     make_executable(s / "both");
-    test::write_file(s / "two.v1.c", "");    // the stem keeps its inner dots
+    test::write_file(s / "two.v1.c", ""); // the stem keeps its inner dots
     // not cases
     test::write_file(s / "only.out", "");
     test::write_file(s / "only.in", "");
     test::write_file(s / "notes.txt", "");
-    test::write_file(s / "data", "");        // not executable
+    test::write_file(s / "data", ""); // not executable
     test::write_file(s / ".vxcheck-cache/x/f.c", "");
     test::write_file(s / ".hidden.c", "");
 
@@ -46,7 +46,8 @@ TEST(Discovery, CasesWithTheirFiles)
     std::vector<std::string> names;
     for (const auto& c : cases)
         names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "both", "e", "sub/d", "sub/deeper/c", "two.v1"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a", "b", "both", "e", "sub/d", "sub/deeper/c", "two.v1"}));
 
     EXPECT_EQ(cases[0].kind, ProgramKind::c_source);
     EXPECT_EQ(cases[0].program, s / "a.c");
@@ -72,10 +73,10 @@ TEST(Discovery, OneProgramOfAStemWhateverTheDirectoryOrder)
     };
     // Stems of several names, so that the files come in several orders.
     const std::vector<Row> table = {
-        {"all", {"", ".c", ".s", ".mc"}, ".mc"},     {"lla", {".mc", ".s", ".c", ""}, ".mc"},
-        {"no_custom", {"", ".c", ".S"}, ".S"},       {"motsuc_on", {".S", ".c", ""}, ".S"},
-        {"c_and_run", {".c", ""}, ".c"},             {"run_and_c", {"", ".c"}, ".c"},
-        {"custom_and_c", {".c", ".mc"}, ".mc"},      {"custom_and_run", {"", ".mc"}, ".mc"},
+        {"all", {"", ".c", ".s", ".mc"}, ".mc"}, {"lla", {".mc", ".s", ".c", ""}, ".mc"},
+        {"no_custom", {"", ".c", ".S"}, ".S"},   {"motsuc_on", {".S", ".c", ""}, ".S"},
+        {"c_and_run", {".c", ""}, ".c"},         {"run_and_c", {"", ".c"}, ".c"},
+        {"custom_and_c", {".c", ".mc"}, ".mc"},  {"custom_and_run", {"", ".mc"}, ".mc"},
         {"asm_and_run", {"", ".s"}, ".s"},
     };
     test::TempDir dir;
@@ -92,7 +93,8 @@ TEST(Discovery, OneProgramOfAStemWhateverTheDirectoryOrder)
     for (const auto& c : cases)
         programs[c.name] = c.program;
     for (const auto& row : table)
-        EXPECT_EQ(programs[row.stem], dir.path() / (std::string(row.stem) + row.chosen)) << row.stem;
+        EXPECT_EQ(programs[row.stem], dir.path() / (std::string(row.stem) + row.chosen))
+            << row.stem;
 }
 
 TEST(Discovery, ProgramsPerTarget)
@@ -107,7 +109,7 @@ TEST(Discovery, ProgramsPerTarget)
     test::write_file(s / "p.out", "");
     test::write_file(s / "q.arm64.mc", "");
     test::write_file(s / "q.out", "");
-    test::write_file(s / "r.sparc.s", "");   // no target of the list: a stem with a dot
+    test::write_file(s / "r.sparc.s", ""); // no target of the list: a stem with a dot
     test::write_file(s / "riscv64/own.s", "");
     test::write_file(s / "x/amd64/deep.c", "");
     const auto cases = discover_cases(s, "mc", arches);

@@ -14,8 +14,8 @@ std::string archive_of(const std::vector<std::pair<std::string, std::string>>& m
     std::string ar = "!<arch>\n";
     for (const auto& [name, data] : members) {
         char header[61];
-        std::snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0",
-                      "0", "644", data.size());
+        std::snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0",
+                      "0", "0", "644", data.size());
         ar += std::string(header, 60) + data + (data.size() % 2 ? "\n" : "");
     }
     return ar;
@@ -24,7 +24,9 @@ std::string archive_of(const std::vector<std::pair<std::string, std::string>>& m
 std::string elf_header(std::uint16_t machine, bool big_endian)
 {
     std::string h(64, '\0');
-    h.replace(0, 4, "\x7f" "ELF");
+    h.replace(0, 4,
+              "\x7f"
+              "ELF");
     h[5] = big_endian ? 2 : 1;
     h[18] = static_cast<char>(big_endian ? machine >> 8 : machine & 0xff);
     h[19] = static_cast<char>(big_endian ? machine & 0xff : machine >> 8);
@@ -33,7 +35,8 @@ std::string elf_header(std::uint16_t machine, bool big_endian)
 
 TEST(ElfMachine, FirstObjectOfAnArchive)
 {
-    EXPECT_EQ(archive_machine(archive_of({{"/", "symbols"}, {"vxlib.o/", elf_header(243, false)}})), 243);
+    EXPECT_EQ(archive_machine(archive_of({{"/", "symbols"}, {"vxlib.o/", elf_header(243, false)}})),
+              243);
     EXPECT_EQ(archive_machine(archive_of({{"odd/", "x"}, {"vxlib.o/", elf_header(22, true)}})), 22);
     EXPECT_EQ(archive_machine(archive_of({{"/", "no objects"}})), std::nullopt);
     EXPECT_EQ(archive_machine("not an archive"), std::nullopt);
@@ -43,7 +46,8 @@ TEST(ElfMachine, FirstObjectOfAnArchive)
 TEST(ElfMachine, TheBuildTreesArchiveIsTheHosts)
 {
     const auto host = find_target(host_arch());
-    const auto archive = test::read_file(std::filesystem::path(VXCHECK_HOST_VXLIB) / "runtime/libvxlib.a");
+    const auto archive =
+        test::read_file(std::filesystem::path(VXCHECK_HOST_VXLIB) / "runtime/libvxlib.a");
     EXPECT_EQ(archive_machine(archive), machine_of_cpu(host->gnu_cpu));
 }
 

@@ -71,14 +71,16 @@ TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
         {false, "x\n", "-1\n", "c.status: expected an exit status from 0 to 255, found -1"},
         {false, "x\n", "three\n", "c.status: expected a number, found \"three\n\""},
         {true, "x\n0\n", "", ""},
-        {true, "x\n256\n", "", "c.out: expected an exit status from 0 to 255 as its last line, found 256"},
+        {true, "x\n256\n", "",
+         "c.out: expected an exit status from 0 to 255 as its last line, found 256"},
         {true, "x\n", "", "c.out: expected the exit status as its last line"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.out + row.status);
         test::TempDir dir;
         Case c;
-        c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
+        c.name =
+            std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
         c.program = dir.path() / "c";
         c.expected = dir.path() / "c.out";
         test::write_file(*c.expected, row.out);
@@ -106,7 +108,7 @@ TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
         std::string actual;
     };
     const Row table[] = {
-        {false, "ab\n" + long_line, "ab\n" + long_line, 0, "ab\nq"},          // a last line without newline
+        {false, "ab\n" + long_line, "ab\n" + long_line, 0, "ab\nq"}, // a last line without newline
         {false, "ab\n" + long_line + "\n", "ab\n" + long_line + "\n", 0, "ab\nzzzq"},
         {false, long_line + "\nmore\n", long_line + "\nmore\n", 0, std::string(16, 'z')},
         {false, "ab\n" + long_line, "ab\n" + long_line, 0, ""},
@@ -117,7 +119,8 @@ TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
         SCOPED_TRACE(row.file.substr(0, 8) + " ... " + row.actual);
         test::TempDir dir;
         Case c;
-        c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
+        c.name =
+            std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
         c.program = dir.path() / "c";
         c.expected = dir.path() / "c.out";
         test::write_file(*c.expected, row.file);
@@ -142,7 +145,8 @@ TEST(LoadExpectation, ALastLineLongerThanAnyStatusLineIsNoStatus)
     c.program = dir.path() / "c";
     c.expected = dir.path() / "c.out";
     test::write_file(*c.expected, std::string(10000, 'x') + "\n" + std::string(5000, ' ') + "3\n");
-    EXPECT_EQ(load_expectation(c, true, 16).problem, "c.out: expected the exit status as its last line");
+    EXPECT_EQ(load_expectation(c, true, 16).problem,
+              "c.out: expected the exit status as its last line");
     EXPECT_EQ(load_expectation(c, true, 1 << 20).expectation->status, 3);
 }
 

@@ -18,7 +18,8 @@ TEST(Fnv1a128, KnownValues)
     EXPECT_EQ(fnv1a_128_hex(""), "6c62272e07bb014262b821756295c58d");
     EXPECT_EQ(fnv1a_128_hex("a"), "d228cb696f1a8caf78912b704e4a8964");
     // Both 64-bit halves begin with a zero digit: always 32 digits.
-    EXPECT_EQ(fnv1a_128_hex("193 leading zeros in both halves"), "0094c56490386fe70d003c5b3ce8d8d8");
+    EXPECT_EQ(fnv1a_128_hex("193 leading zeros in both halves"),
+              "0094c56490386fe70d003c5b3ce8d8d8");
 }
 
 TEST(ContentHash, FieldsHashApart)

@@ -44,7 +44,8 @@ TEST(Junit, ReadBackByAnXmlParser)
     ASSERT_TRUE(wrong);
     EXPECT_STREQ(wrong.child("failure").attribute("type").value(), "wrong-output");
     EXPECT_STREQ(wrong.child("failure").attribute("message").value(), "first difference at line 1");
-    EXPECT_STREQ(wrong.child("failure").text().get(), "first difference at line 1\n  expected \\x01 <x>\n");
+    EXPECT_STREQ(wrong.child("failure").text().get(),
+                 "first difference at line 1\n  expected \\x01 <x>\n");
 }
 
 TEST(Junit, TheLabelNamesTheSuite)

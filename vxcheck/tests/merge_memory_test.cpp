@@ -37,9 +37,10 @@ RunResults large_part(const std::string& shard, std::size_t first, std::size_t c
         c.cpu_s = 0.0101;
         c.stdout_bytes = 4096;
         c.stderr_bytes = 20;
-        c.message = "first difference at line 12, byte offset 345:\n  expected \"the quick brown fox jumps over\"\n"
-                    "  actual   \"the quick brown fox jumped over\"\nstandard error ends with:\n"
-                    "  \"TOTAL: 0H-0M-0S-123456us\"\n  \"a line the program wrote on its way out, of some length\"";
+        c.message =
+            "first difference at line 12, byte offset 345:\n  expected \"the quick brown fox jumps over\"\n"
+            "  actual   \"the quick brown fox jumped over\"\nstandard error ends with:\n"
+            "  \"TOTAL: 0H-0M-0S-123456us\"\n  \"a line the program wrote on its way out, of some length\"";
     }
     return r;
 }
@@ -85,13 +86,15 @@ TEST(MergeMemory, FourHundredThousandCasesInAtMost600MiB)
     std::vector<std::string> parts;
     for (int k = 1; k <= 2; ++k) {
         const auto file = dir.path() / fmt::format("big{}.json", k);
-        write_results_file(file, large_part(fmt::format("{}/2", k), static_cast<std::size_t>(k - 1) * half, half));
+        write_results_file(
+            file, large_part(fmt::format("{}/2", k), static_cast<std::size_t>(k - 1) * half, half));
         parts.push_back(file.string());
     }
     const auto start = std::chrono::steady_clock::now();
     const auto peak_kib = merge_peak_kib(parts, dir.path() / "merged.json");
     std::cerr << "merge of " << 2 * half << " cases: " << peak_kib / 1024 << " MiB at most, "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+              << " s\n";
     ASSERT_GT(peak_kib, 0) << "the merge failed";
     EXPECT_LE(peak_kib, 600 * 1024);
     EXPECT_EQ(read_results_file(dir.path() / "merged.json").cases.size(), 2 * half);

@@ -2,7 +2,6 @@
 // runs refused in one line that says what differs.
 #include <gtest/gtest.h>
 
-
 #include <fmt/format.h>
 
 #include "merge.hpp"
@@ -34,7 +33,8 @@ TEST(Merge, CasesJoinedAndSorted)
 {
     auto second = part("2/2", {"a", "c"}, 5.0);
     second.interrupted = "SIGTERM";
-    const auto merged = merge_results({{"1.json", part("1/2", {"b", "d"}, 3.0)}, {"2.json", second}});
+    const auto merged =
+        merge_results({{"1.json", part("1/2", {"b", "d"}, 3.0)}, {"2.json", second}});
     std::vector<std::string> names;
     for (const auto& c : merged.cases)
         names.push_back(c.name);
@@ -86,7 +86,8 @@ TEST_F(MergeCommand, PartsOfDifferentRunsAreRefused)
          fmt::format("{} has --status-in-output off, {} has on", file(1), file(2))},
         {{a, with(b, [](RunResults& r) { r.options.filter = "^x"; })},
          fmt::format("{} has --filter none, {} has \"^x\"", file(1), file(2))},
-        {{with(a, [](RunResults& r) { r.name = "gcc"; }), with(b, [](RunResults& r) { r.name = "clang"; })},
+        {{with(a, [](RunResults& r) { r.name = "gcc"; }),
+          with(b, [](RunResults& r) { r.name = "clang"; })},
          fmt::format("{} has --name \"gcc\", {} has \"clang\"", file(1), file(2))},
     };
     for (const auto& row : table) {
@@ -106,11 +107,14 @@ TEST_F(MergeCommand, ShardsMustAllBeThereAndShareN)
     const std::vector<Row> table = {
         {{part("1/3", {"a"}, 1), part("2/3", {"b"}, 1)}, "merge: shard 3/3 is missing"},
         {{part("1/2", {"a"}, 1), part("2/3", {"b"}, 1)},
-         fmt::format("merge: {} is shard 1/2, {} is shard 2/3: the parts must share n", file(1), file(2))},
+         fmt::format("merge: {} is shard 1/2, {} is shard 2/3: the parts must share n", file(1),
+                     file(2))},
         {{part("1/2", {"a"}, 1), part("1/2", {"b"}, 1), part("2/2", {"c"}, 1)},
          fmt::format("merge: shard 1/2 is both {} and {}", file(1), file(2))},
-        {{part("2/1", {"a"}, 1)}, fmt::format("merge: {}: expected a shard K/N, found \"2/1\"", file(1))},
-        {{part("1/2", {"a", "b"}, 1), part("2/2", {"b"}, 1)}, "merge: the case b is in more than one file"},
+        {{part("2/1", {"a"}, 1)},
+         fmt::format("merge: {}: expected a shard K/N, found \"2/1\"", file(1))},
+        {{part("1/2", {"a", "b"}, 1), part("2/2", {"b"}, 1)},
+         "merge: the case b is in more than one file"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.message);

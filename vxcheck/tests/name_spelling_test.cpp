@@ -22,12 +22,9 @@ TEST(NameSpelling, EveryByteReadsBack)
 TEST(NameSpelling, Table)
 {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"plain/name_1", "plain/name_1"},
-        {"a\\b", "a\\\\b"},
-        {"caf\xc3\xa9", "caf\\xc3\\xa9"},
-        {"x\nPASS: y", "x\\x0aPASS: y"},
-        {std::string("nul\0", 4), "nul\\x00"},
-        {"\x1b[2J", "\\x1b[2J"},
+        {"plain/name_1", "plain/name_1"},      {"a\\b", "a\\\\b"},
+        {"caf\xc3\xa9", "caf\\xc3\\xa9"},      {"x\nPASS: y", "x\\x0aPASS: y"},
+        {std::string("nul\0", 4), "nul\\x00"}, {"\x1b[2J", "\\x1b[2J"},
     };
     for (const auto& [name, spelling] : table) {
         EXPECT_EQ(spelled_name(name), spelling);
@@ -43,9 +40,11 @@ TEST(NameSpelling, ABackslashOfNoEscapeIsRefused)
     try {
         results_from_json(R"({"cases": [{"name": "a\\q", "verdict": "passed"}]})", "x.json");
         ADD_FAILURE() << "no error";
-    } catch (const SetupError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "x.json: expected vxcheck results, a name spelled with \\\\ and \\xNN escapes, found \"a\\q\"");
+    }
+    catch (const SetupError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "x.json: expected vxcheck results, a name spelled with \\\\ and \\xNN escapes, found \"a\\q\"");
     }
 }
 

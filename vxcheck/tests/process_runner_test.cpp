@@ -90,7 +90,8 @@ TEST(ProcessRunner, OutputLimitIsTheLargestOutputAllowed)
         {4096, 4096, false}, {4096, 4097, true}, {200000, 200000, false}, {200000, 200001, true}};
     for (const auto& row : table) {
         SCOPED_TRACE(testing::Message() << row.written << " bytes, limit " << row.limit);
-        const auto outcome = shell("head -c " + std::to_string(row.written) + " /dev/zero", 600s, row.limit);
+        const auto outcome =
+            shell("head -c " + std::to_string(row.written) + " /dev/zero", 600s, row.limit);
         EXPECT_EQ(outcome.output_too_large, row.too_large);
         EXPECT_EQ(outcome.out.size(), std::min(row.written, row.limit));
         EXPECT_EQ(outcome.exit_status, row.too_large ? std::nullopt : std::optional<int>(0));
@@ -160,7 +161,8 @@ TEST(ProcessRunner, ProgramThatCannotStartIsReportedWithTheReason)
 TEST(ProcessRunner, CommandOutput)
 {
     EXPECT_EQ(command_output({"/bin/sh", "-c", "echo yes"}, reduced_environment()), "yes\n");
-    EXPECT_EQ(command_output({"/bin/sh", "-c", "echo no; exit 1"}, reduced_environment()), std::nullopt);
+    EXPECT_EQ(command_output({"/bin/sh", "-c", "echo no; exit 1"}, reduced_environment()),
+              std::nullopt);
 }
 
 } // namespace

@@ -20,7 +20,8 @@ CaseResult result(const std::string& name, Verdict verdict, double wall_s, std::
 
 TEST(Progress, LineWithAnEstimate)
 {
-    EXPECT_EQ(progress_line({10, 40, 9, 1, 5.0}), "[10/40] 9 passed, 1 failed, 5.0 s, about 15.0 s left");
+    EXPECT_EQ(progress_line({10, 40, 9, 1, 5.0}),
+              "[10/40] 9 passed, 1 failed, 5.0 s, about 15.0 s left");
     EXPECT_EQ(progress_line({0, 40, 0, 0, 0.0}), "[0/40] 0 passed, 0 failed, 0.0 s");
     EXPECT_EQ(progress_line({40, 40, 40, 0, 8.25}), "[40/40] 40 passed, 0 failed, 8.2 s");
 }
@@ -89,15 +90,19 @@ TEST(Progress, TheLineNamesTheCasesStillRunningLongestFirst)
     live.started("quick", "amd64", 1.0);
     live.tick(2.0);
     live.finished(result("quick", Verdict::passed, 1.5), 2.5);
-    EXPECT_EQ(terminal.str(), "\r\033[K[0/6] 0 passed, 0 failed, 2.0 s; running: hangs 2.0 s, quick 1.0 s"
-                              "\r\033[K[1/6] 1 passed, 0 failed, 2.5 s, about 12.5 s left; running: hangs 2.5 s");
-    EXPECT_EQ(progress_line({0, 6, 0, 0, 10.0}, {{"a", 1}, {"b\n\x1b[2J", 2}, {"c", 3}, {"d", 4}, {"e", 5}}),
-              "[0/6] 0 passed, 0 failed, 10.0 s; running: a 9.0 s, b\\x0a\\x1b[2J 8.0 s, c 7.0 s and 2 more");
+    EXPECT_EQ(terminal.str(),
+              "\r\033[K[0/6] 0 passed, 0 failed, 2.0 s; running: hangs 2.0 s, quick 1.0 s"
+              "\r\033[K[1/6] 1 passed, 0 failed, 2.5 s, about 12.5 s left; running: hangs 2.5 s");
+    EXPECT_EQ(
+        progress_line({0, 6, 0, 0, 10.0},
+                      {{"a", 1}, {"b\n\x1b[2J", 2}, {"c", 3}, {"d", 4}, {"e", 5}}),
+        "[0/6] 0 passed, 0 failed, 10.0 s; running: a 9.0 s, b\\x0a\\x1b[2J 8.0 s, c 7.0 s and 2 more");
 }
 
 TEST(Progress, NamesAreSpelledSoThatTheyForgeNoLine)
 {
-    EXPECT_EQ(case_line(result("x\nPASS: forged", Verdict::crashed, 0)), "FAIL: x\\x0aPASS: forged: crashed (0.000 s)");
+    EXPECT_EQ(case_line(result("x\nPASS: forged", Verdict::crashed, 0)),
+              "FAIL: x\\x0aPASS: forged: crashed (0.000 s)");
     EXPECT_EQ(case_line(result("\x1b]0;title\x07\xff\\", Verdict::passed, 0)),
               "PASS: \\x1b]0;title\\x07\\xff\\\\ (0.000 s)");
     const auto text = summary({result("a\rb", Verdict::passed, 1)}, 1, 1);
@@ -106,12 +111,14 @@ TEST(Progress, NamesAreSpelledSoThatTheyForgeNoLine)
 
 TEST(Progress, NotRunIsCountedApartFromTheFailures)
 {
-    std::vector<CaseResult> cases = {result("a", Verdict::passed, 0.1), result("b", Verdict::crashed, 0.2),
-                                     result("c", Verdict::not_run, 0), result("d", Verdict::not_run, 0)};
-    EXPECT_EQ(summary(cases, 1.0, 5), "4 cases: 1 passed, 1 failed (1 crashed), 2 not-run, in 1.00 s\n"
-                                      "slowest:\n"
-                                      "     0.200 s  b\n"
-                                      "     0.100 s  a\n");
+    std::vector<CaseResult> cases = {
+        result("a", Verdict::passed, 0.1), result("b", Verdict::crashed, 0.2),
+        result("c", Verdict::not_run, 0), result("d", Verdict::not_run, 0)};
+    EXPECT_EQ(summary(cases, 1.0, 5),
+              "4 cases: 1 passed, 1 failed (1 crashed), 2 not-run, in 1.00 s\n"
+              "slowest:\n"
+              "     0.200 s  b\n"
+              "     0.100 s  a\n");
 }
 
 TEST(Progress, VerboseShowsPassesOnATerminalToo)
@@ -125,14 +132,15 @@ TEST(Progress, VerboseShowsPassesOnATerminalToo)
 
 TEST(Progress, SummaryWithTheSlowest)
 {
-    std::vector<CaseResult> cases = {result("fast", Verdict::passed, 0.1), result("slow", Verdict::passed, 2.0),
-                                     result("bad", Verdict::wrong_output, 0.5),
-                                     result("worse", Verdict::crashed, 0.2)};
+    std::vector<CaseResult> cases = {
+        result("fast", Verdict::passed, 0.1), result("slow", Verdict::passed, 2.0),
+        result("bad", Verdict::wrong_output, 0.5), result("worse", Verdict::crashed, 0.2)};
     cases[1].report_us = 1500000;
-    EXPECT_EQ(summary(cases, 3.0, 2), "4 cases: 2 passed, 2 failed (1 crashed, 1 wrong-output), in 3.00 s\n"
-                                      "slowest:\n"
-                                      "     2.000 s  slow  (timer TOTAL 1.500000 s)\n"
-                                      "     0.500 s  bad\n");
+    EXPECT_EQ(summary(cases, 3.0, 2),
+              "4 cases: 2 passed, 2 failed (1 crashed, 1 wrong-output), in 3.00 s\n"
+              "slowest:\n"
+              "     2.000 s  slow  (timer TOTAL 1.500000 s)\n"
+              "     0.500 s  bad\n");
     EXPECT_EQ(summary({}, 0.0, 5), "0 cases: 0 passed, 0 failed, in 0.00 s\n");
 }
 

@@ -32,13 +32,15 @@ TEST(Rejection, Verdicts)
         {"^a\\.c:[0-9]+:\nputint\\(1\\)$\n", true, Verdict::passed, ""},
         // each pattern within one line, not across the line break
         {"return'.*putint", true, Verdict::wrong_build_error, "matches \"return'.*putint\""},
-        {"expected ';'\nundeclared\n", true, Verdict::wrong_build_error, "matches \"undeclared\":\na.c:4:14"},
+        {"expected ';'\nundeclared\n", true, Verdict::wrong_build_error,
+         "matches \"undeclared\":\na.c:4:14"},
         {"", false, Verdict::built, "x.build-error says the compiler must refuse it"},
         {"expected ';'", false, Verdict::built, "built, but"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
-        const auto result = judge_rejection("x", parsed(row.file), row.refused, row.refused ? messages : "");
+        const auto result =
+            judge_rejection("x", parsed(row.file), row.refused, row.refused ? messages : "");
         EXPECT_EQ(result.name, "x");
         EXPECT_EQ(result.verdict, row.verdict);
         EXPECT_NE(result.message.find(row.message_part), std::string::npos) << result.message;

@@ -19,7 +19,8 @@ namespace {
 using vxcheck::CaseResult;
 using vxcheck::Verdict;
 
-CaseResult run_with(double wall_s, std::optional<std::int64_t> report_us, Verdict verdict = Verdict::passed)
+CaseResult run_with(double wall_s, std::optional<std::int64_t> report_us,
+                    Verdict verdict = Verdict::passed)
 {
     CaseResult c;
     c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
@@ -53,7 +54,8 @@ TEST(Repeat, KeepsTheFirstRunAndTheSpreadOfAll)
 {
     std::vector<CaseResult> later = {run_with(0.1, 100), run_with(0.2, 200)};
     std::size_t next = 0;
-    const auto result = vxcheck::repeat_passed(run_with(0.3, 300), 3, [&] { return later.at(next++); });
+    const auto result =
+        vxcheck::repeat_passed(run_with(0.3, 300), 3, [&] { return later.at(next++); });
     EXPECT_EQ(next, 2u);
     EXPECT_EQ(result.wall_s, 0.3);
     ASSERT_TRUE(result.repeated);
@@ -68,8 +70,9 @@ TEST(Repeat, KeepsTheFirstRunAndTheSpreadOfAll)
     // a run without a timer report leaves the timer's spread out
     next = 0;
     later[1].report_us.reset();
-    EXPECT_FALSE(vxcheck::repeat_passed(run_with(0.3, 300), 3, [&] { return later.at(next++); })
-                     .repeated->report_us);
+    EXPECT_FALSE(vxcheck::repeat_passed(run_with(0.3, 300), 3, [&] {
+                     return later.at(next++);
+                 }).repeated->report_us);
 }
 
 TEST(Repeat, ARunThatFailsIsTheResultAndEndsTheRuns)
@@ -92,7 +95,8 @@ TEST(Repeat, TheResultsFileHoldsTheSpreadOfRepeatedCasesOnly)
     results.cases = {run_with(1, 10), run_with(2, 20)};
     results.cases[0].name = "once";
     results.cases[1].name = "twice";
-    results.cases[1].repeated = vxcheck::RepeatedTimes{2, {1.5, 1.75}, {0.5, 0.75}, vxcheck::TimeSpread{15, 17.5}};
+    results.cases[1].repeated =
+        vxcheck::RepeatedTimes{2, {1.5, 1.75}, {0.5, 0.75}, vxcheck::TimeSpread{15, 17.5}};
     const auto text = vxcheck::results_to_json(results);
     const auto j = nlohmann::json::parse(text);
     EXPECT_FALSE(j.at("cases").at(0).contains("repeat"));
@@ -110,9 +114,12 @@ TEST(Repeat, ARunKeepsTheSpreadOfEachPassedCase)
     const auto suite = dir.path() / "suite";
     const auto counter = dir.path() / "runs";
     vxcheck::test::write_file(suite / "timed",
-                              "#!/bin/sh\necho x >> '" + counter.string() + "'\n"
-                              "set -- 300 100 200\nshift $(($(wc -l < '" + counter.string() + "') - 1))\n"
-                              "echo \"TOTAL: 0H-0M-0S-${1}us\" >&2\necho ok\n");
+                              "#!/bin/sh\necho x >> '" + counter.string() +
+                                  "'\n"
+                                  "set -- 300 100 200\nshift $(($(wc -l < '" +
+                                  counter.string() +
+                                  "') - 1))\n"
+                                  "echo \"TOTAL: 0H-0M-0S-${1}us\" >&2\necho ok\n");
     fs::permissions(suite / "timed", fs::perms::owner_all);
     vxcheck::test::write_file(suite / "timed.out", "ok\n");
     vxcheck::test::write_file(suite / "wrong", "#!/bin/sh\necho no\n");
@@ -121,8 +128,8 @@ TEST(Repeat, ARunKeepsTheSpreadOfEachPassedCase)
     const auto json = (dir.path() / "results.json").string();
     const auto outcome = vxcheck::test::run_vxcheck(
         // The case counts its runs in a file outside the sandbox's walls.
-        {"--target", host.arch, "--vxlib", host.build_tree, "--sandbox=off", "-q", "--repeat", "3", "--json", json,
-         suite.string()});
+        {"--target", host.arch, "--vxlib", host.build_tree, "--sandbox=off", "-q", "--repeat", "3",
+         "--json", json, suite.string()});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
     const auto results = vxcheck::test::cases_by_name(vxcheck::read_results_file(json));
     const auto& timed = results.at("timed");

@@ -31,12 +31,17 @@ std::optional<std::string> find_chromium()
 
 struct Rgb {
     int r, g, b;
-    bool near(Rgb o) const { return std::abs(r - o.r) <= 3 && std::abs(g - o.g) <= 3 && std::abs(b - o.b) <= 3; }
+    bool near(Rgb o) const
+    {
+        return std::abs(r - o.r) <= 3 && std::abs(g - o.g) <= 3 && std::abs(b - o.b) <= 3;
+    }
 };
 
 Rgb hex(std::string_view css) // "#b7e1b0"
 {
-    const auto part = [&](std::size_t i) { return std::stoi(std::string(css.substr(1 + 2 * i, 2)), nullptr, 16); };
+    const auto part = [&](std::size_t i) {
+        return std::stoi(std::string(css.substr(1 + 2 * i, 2)), nullptr, 16);
+    };
     return {part(0), part(1), part(2)};
 }
 
@@ -82,11 +87,11 @@ protected:
         chromium_ = find_chromium();
         if (!chromium_)
             GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
-        const auto outcome = run_vxcheck({"report", "alice=" + (fixtures / "alice.json").string(),
-                                          (fixtures / "bob.json").string(), (fixtures / "c.json").string(),
-                                          (fixtures / "dave.json").string(), (fixtures / "run5.json").string(),
-                                          "--weights", (fixtures / "weights.txt").string(), "--html",
-                                          page().string()});
+        const auto outcome = run_vxcheck(
+            {"report", "alice=" + (fixtures / "alice.json").string(),
+             (fixtures / "bob.json").string(), (fixtures / "c.json").string(),
+             (fixtures / "dave.json").string(), (fixtures / "run5.json").string(), "--weights",
+             (fixtures / "weights.txt").string(), "--html", page().string()});
         ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
     }
 
@@ -111,7 +116,8 @@ protected:
         argv.push_back("file://" + page().string());
         ProcessRequest request;
         request.argv = argv;
-        request.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string(), "LANG=C.UTF-8"};
+        request.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string(),
+                               "LANG=C.UTF-8"};
         request.timeout = std::chrono::seconds(120);
         return run_process(request);
     }
@@ -132,8 +138,10 @@ TEST_F(ReportInBrowser, TheRenderedPageShowsEveryRunCaseScoreAndMessage)
     const auto& dom = outcome.out;
     ASSERT_TRUE(contains(dom, "<h1>vxcheck report</h1>")) << dom.substr(0, 2000);
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"alice", "8/8, 11/11 points (100.0%)"}, {"bob", "7/8, 10/11 points (90.9%)"},
-        {"carol", "6/8, 7/11 points (63.6%)"},   {"dave", "6/8, 8/11 points (72.7%)"},
+        {"alice", "8/8, 11/11 points (100.0%)"},
+        {"bob", "7/8, 10/11 points (90.9%)"},
+        {"carol", "6/8, 7/11 points (63.6%)"},
+        {"dave", "6/8, 8/11 points (72.7%)"},
         {"erin", "6/8, 9/11 points (81.8%)"}};
     for (const auto& [label, score] : runs) {
         SCOPED_TRACE(label);
@@ -141,8 +149,8 @@ TEST_F(ReportInBrowser, TheRenderedPageShowsEveryRunCaseScoreAndMessage)
         EXPECT_TRUE(contains(dom, "<td class=\"score-cell\">" + score + "</td>"));
         EXPECT_TRUE(contains(dom, "\">" + label + "</th>")); // its column of the matrix
     }
-    for (const auto* name : {"basics/hello", "basics/sum", "big/sort", "crash/null", "io/echo", "loops/fib",
-                             "loops/primes", "syntax/missing_semicolon"})
+    for (const auto* name : {"basics/hello", "basics/sum", "big/sort", "crash/null", "io/echo",
+                             "loops/fib", "loops/primes", "syntax/missing_semicolon"})
         EXPECT_TRUE(contains(dom, fmt::format("<th>{}</th>", name))) << name;
     // Each failed cell links to its message, which names the run and the case.
     const std::vector<std::tuple<std::string, std::string, std::string>> failures = {
@@ -164,9 +172,11 @@ TEST_F(ReportInBrowser, TheRenderedPageShowsEveryRunCaseScoreAndMessage)
     }
     EXPECT_TRUE(contains(dom, "<td class=\"r3 v-not-run\" title=\"build 0.000 s, run 0.000 s\">"
                               "<a href=\"#m3-4\">not-run</a></td>"));
-    EXPECT_TRUE(contains(dom, "<h3>dave: io/echo: not-run</h3><pre>not in this run's results</pre>"));
-    for (const auto* verdict : {"passed", "wrong-output", "wrong-status", "timed-out", "crashed", "output-too-large",
-                                "build-failed", "no-expected", "built", "wrong-build-error", "not-run"})
+    EXPECT_TRUE(
+        contains(dom, "<h3>dave: io/echo: not-run</h3><pre>not in this run's results</pre>"));
+    for (const auto* verdict :
+         {"passed", "wrong-output", "wrong-status", "timed-out", "crashed", "output-too-large",
+          "build-failed", "no-expected", "built", "wrong-build-error", "not-run"})
         EXPECT_TRUE(contains(dom, fmt::format("</span><b>{}</b>: ", verdict))) << verdict;
     EXPECT_TRUE(contains(dom, "alice: 182.000 ms"));
 }
@@ -174,7 +184,8 @@ TEST_F(ReportInBrowser, TheRenderedPageShowsEveryRunCaseScoreAndMessage)
 TEST_F(ReportInBrowser, TheFirstScreenHoldsTheWholeMatrixAndNothingIsCutOff)
 {
     const auto shot = dir_.path() / "shot.png";
-    const auto outcome = browse({"--screenshot=" + shot.string(), "--window-size=1280,800", "--hide-scrollbars"});
+    const auto outcome =
+        browse({"--screenshot=" + shot.string(), "--window-size=1280,800", "--hide-scrollbars"});
     ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
     const Screenshot picture(shot);
     ASSERT_EQ(picture.width, 1280u);
@@ -186,7 +197,8 @@ TEST_F(ReportInBrowser, TheFirstScreenHoldsTheWholeMatrixAndNothingIsCutOff)
     EXPECT_GT(picture.count({34, 34, 34}, 0, 0, 400, 60), 50u) << "no title at the top";
     // Every verdict of the fixture has cells on the first screen: the matrix
     // is there down to its last case.
-    for (const auto* colour : {"#b7e1b0", "#f4a6a6", "#f8c48c", "#c9b3e6", "#e57373", "#f2a0c8", "#f7e17a"})
+    for (const auto* colour :
+         {"#b7e1b0", "#f4a6a6", "#f8c48c", "#c9b3e6", "#e57373", "#f2a0c8", "#f7e17a"})
         EXPECT_GT(picture.count(hex(colour), 0, 0, picture.width, picture.height), 200u) << colour;
     // Nothing runs past the right edge: the last columns are background.
     EXPECT_EQ(picture.count(white, picture.width - 24, 0, picture.width, picture.height),

@@ -27,7 +27,8 @@ const fs::path fixtures = fs::path(VXCHECK_FIXTURES) / "report";
 std::vector<std::string> five_runs()
 {
     return {"alice=" + (fixtures / "alice.json").string(), (fixtures / "bob.json").string(),
-            (fixtures / "c.json").string(), (fixtures / "dave.json").string(), (fixtures / "run5.json").string()};
+            (fixtures / "c.json").string(), (fixtures / "dave.json").string(),
+            (fixtures / "run5.json").string()};
 }
 
 Grade five_graded(bool weighted)
@@ -35,8 +36,9 @@ Grade five_graded(bool weighted)
     std::vector<LabelledRun> runs;
     for (const auto& word : five_runs())
         runs.push_back(read_labelled_run(parse_run_argument(word)));
-    return grade_runs(std::move(runs), weighted ? std::optional(read_weights_file(fixtures / "weights.txt"))
-                                                : std::nullopt);
+    return grade_runs(std::move(runs),
+                      weighted ? std::optional(read_weights_file(fixtures / "weights.txt"))
+                               : std::nullopt);
 }
 
 std::size_t case_index(const Grade& grade, const std::string& name)
@@ -60,7 +62,8 @@ TEST(Grade, MatrixOfCasesByRunsWithScores)
     EXPECT_EQ(grade.cells[echo][3].message, "not in this run's results");
     EXPECT_EQ(cell_text(grade.cells[echo][3]), "not-run");
     EXPECT_EQ(cell_text(grade.cells[case_index(grade, "syntax/missing_semicolon")][3]), "built");
-    const std::vector<std::pair<std::size_t, std::size_t>> passed_of_cases = {{8, 8}, {7, 8}, {6, 8}, {6, 8}, {6, 8}};
+    const std::vector<std::pair<std::size_t, std::size_t>> passed_of_cases = {
+        {8, 8}, {7, 8}, {6, 8}, {6, 8}, {6, 8}};
     for (std::size_t r = 0; r < grade.runs.size(); ++r) {
         SCOPED_TRACE(labels[r]);
         EXPECT_EQ(grade.scores[r].passed, passed_of_cases[r].first);
@@ -126,9 +129,11 @@ TEST(Grade, TwoRunsOfOneLabelAreRefused)
     EXPECT_THROW(grade_runs({}, std::nullopt), SetupError);
     try {
         grade_runs({bob, bob}, std::nullopt);
-    } catch (const SetupError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "report: expected a label for each run, found \"bob\" twice (give each its own as LABEL=FILE)");
+    }
+    catch (const SetupError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "report: expected a label for each run, found \"bob\" twice (give each its own as LABEL=FILE)");
     }
 }
 
@@ -145,18 +150,23 @@ TEST(Weights, LastMatchingLineCounts)
 TEST(Weights, BadLinesAreNamed)
 {
     const std::vector<std::pair<const char*, const char*>> table = {
-        {"a 1\nnopoints\n", "w.txt:2: expected PATTERN POINTS (points a number of at least 0), found \"nopoints\""},
-        {"a -1\n", "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"a -1\""},
-        {"a 1x\n", "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"a 1x\""},
+        {"a 1\nnopoints\n",
+         "w.txt:2: expected PATTERN POINTS (points a number of at least 0), found \"nopoints\""},
+        {"a -1\n",
+         "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"a -1\""},
+        {"a 1x\n",
+         "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"a 1x\""},
         {"7\n", "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"7\""},
-        {"a inf\n", "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"a inf\""},
+        {"a inf\n",
+         "w.txt:1: expected PATTERN POINTS (points a number of at least 0), found \"a inf\""},
     };
     for (const auto& [text, message] : table) {
         SCOPED_TRACE(text);
         try {
             parse_weights(text, "w.txt");
             ADD_FAILURE() << "accepted";
-        } catch (const SetupError& e) {
+        }
+        catch (const SetupError& e) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
@@ -177,11 +187,14 @@ Grade awkward()
 
 TEST(ReportForms, CsvQuotesAndScoreRows)
 {
-    EXPECT_EQ(report_csv(awkward()), "case,x|y\r\n\"a,\"\"b\"\"|c\",wrong-output\r\npassed,0/1\r\n");
+    EXPECT_EQ(report_csv(awkward()),
+              "case,x|y\r\n\"a,\"\"b\"\"|c\",wrong-output\r\npassed,0/1\r\n");
     const auto weighted = report_csv(five_graded(true));
     EXPECT_EQ(weighted.substr(0, weighted.find("\r\n")), "case,points,alice,bob,carol,dave,erin");
-    EXPECT_NE(weighted.find("\r\nio/echo,1,passed,passed,passed,not-run,passed\r\n"), std::string::npos);
-    EXPECT_NE(weighted.find("\r\npoints,,11/11,10/11,7/11,8/11,9/11\r\n"), std::string::npos) << weighted;
+    EXPECT_NE(weighted.find("\r\nio/echo,1,passed,passed,passed,not-run,passed\r\n"),
+              std::string::npos);
+    EXPECT_NE(weighted.find("\r\npoints,,11/11,10/11,7/11,8/11,9/11\r\n"), std::string::npos)
+        << weighted;
 }
 
 TEST(ReportForms, MarkdownEscapesCells)
@@ -190,7 +203,9 @@ TEST(ReportForms, MarkdownEscapesCells)
     EXPECT_NE(md.find("| x\\|y |"), std::string::npos) << md;
     EXPECT_NE(md.find("| a,\"b\"\\|c | **wrong-output** |"), std::string::npos) << md;
     const auto five = report_markdown(five_graded(false));
-    EXPECT_NE(five.find("| erin | riscv64 | 2026-12-20T14:00:00Z | 6/8 (75.0%) |"), std::string::npos) << five;
+    EXPECT_NE(five.find("| erin | riscv64 | 2026-12-20T14:00:00Z | 6/8 (75.0%) |"),
+              std::string::npos)
+        << five;
     EXPECT_NE(five.find("| **score** | 8/8 | 7/8 | 6/8 | 6/8 | 6/8 |"), std::string::npos) << five;
 }
 
@@ -213,9 +228,11 @@ TEST(ReportForms, JsonForScripts)
 TEST(ReportForms, TextTable)
 {
     const auto text = report_text(five_graded(false));
-    EXPECT_NE(text.find("bob    riscv64  2026-12-20T10:40:00Z  7/8 (87.5%)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("io/echo                   passed  passed        passed     not-run  passed\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("bob    riscv64  2026-12-20T10:40:00Z  7/8 (87.5%)\n"), std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("io/echo                   passed  passed        passed     not-run  passed\n"),
+        std::string::npos)
         << text;
 }
 
@@ -238,7 +255,8 @@ TEST(ReportForms, HtmlLinksEachFailureToItsMessage)
         for (const auto& cell : row.node().children("td")) {
             if (!std::string(cell.attribute("class").value()).starts_with("r"))
                 continue; // the points
-            const std::string text = cell.child_value("a")[0] ? cell.child_value("a") : cell.text().get();
+            const std::string text =
+                cell.child_value("a")[0] ? cell.child_value("a") : cell.text().get();
             // failures, and the case dave's run has no result for
             const auto link = cell.child("a");
             EXPECT_EQ(static_cast<bool>(link), text != "passed") << name << ": " << text;
@@ -270,7 +288,8 @@ TEST(ReportCommand, EveryFormFromOneCommand)
     const auto runs = five_runs();
     args.insert(args.end(), runs.begin(), runs.end());
     for (const auto* form : {"markdown", "csv", "html", "json"})
-        args.insert(args.end(), {std::string("--") + form, (dir.path() / (std::string("r.") + form)).string()});
+        args.insert(args.end(),
+                    {std::string("--") + form, (dir.path() / (std::string("r.") + form)).string()});
     args.insert(args.end(), {"--weights", (fixtures / "weights.txt").string()});
     const auto outcome = run_vxcheck(args);
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
@@ -288,15 +307,17 @@ TEST(ReportCommand, ErrorsAreOneLineAndStatusTwo)
     const auto bob = (fixtures / "bob.json").string();
     const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
         {{"report"}, "vxcheck report: results is required\n"},
-        {{"report", bob, bob}, "vxcheck: report: expected a label for each run, found \"bob\" twice "
-                               "(give each its own as LABEL=FILE)\n"},
+        {{"report", bob, bob},
+         "vxcheck: report: expected a label for each run, found \"bob\" twice "
+         "(give each its own as LABEL=FILE)\n"},
         {{"report", "x=" + (dir.path() / "none.json").string()},
          "vxcheck: " + (dir.path() / "none.json").string() + ": cannot be read\n"},
         {{"report", bob, "--weights", (dir.path() / "bad.txt").string()},
          "vxcheck: " + (dir.path() / "bad.txt").string() +
              ":1: expected PATTERN POINTS (points a number of at least 0), found \"big/* many\"\n"},
         {{"report", bob, "--html", (dir.path() / "no" / "such" / "r.html").string()},
-         "vxcheck: " + (dir.path() / "no" / "such" / "r.html").string() + ": cannot write: No such file or directory\n"},
+         "vxcheck: " + (dir.path() / "no" / "such" / "r.html").string() +
+             ": cannot write: No such file or directory\n"},
     };
     for (const auto& [args, message] : table) {
         SCOPED_TRACE(message);

@@ -51,7 +51,8 @@ TEST(ResultsJson, StableFieldNames)
     EXPECT_EQ(j.at("versions").at("emulator"), "qemu-riscv64 7.2");
     EXPECT_EQ(j.at("started"), "2026-12-21T16:00:00Z");
     EXPECT_EQ(j.at("wall_s"), 12.5);
-    EXPECT_EQ(j.at("cases").at(0), nlohmann::json::parse(R"({"name": "a/ok", "target": "riscv64", "verdict": "passed",
+    EXPECT_EQ(j.at("cases").at(0),
+              nlohmann::json::parse(R"({"name": "a/ok", "target": "riscv64", "verdict": "passed",
         "status": 0, "expected_status": 0, "signal": null, "report_us": 1500000, "build_s": 0.25, "wall_s": 0.012,
         "cpu_s": 0.01, "stdout_bytes": 18, "stderr_bytes": 29, "message": ""})"));
     EXPECT_TRUE(j.at("cases").at(1).at("status").is_null());
@@ -80,9 +81,9 @@ TEST(ResultsJson, BytesThatAreNotUtf8AreReplaced)
 
 TEST(ResultsJson, EveryVerdictName)
 {
-    for (const char* name : {"passed", "wrong-output", "wrong-status", "timed-out", "crashed",
-                             "output-too-large", "build-failed", "no-expected", "built", "wrong-build-error",
-                             "not-run"}) {
+    for (const char* name :
+         {"passed", "wrong-output", "wrong-status", "timed-out", "crashed", "output-too-large",
+          "build-failed", "no-expected", "built", "wrong-build-error", "not-run"}) {
         const auto verdict = parse_verdict(name);
         ASSERT_TRUE(verdict) << name;
         EXPECT_EQ(verdict_name(*verdict), name);
@@ -94,10 +95,12 @@ TEST(ResultsJson, BadFilesAreSetupErrors)
 {
     EXPECT_THROW(results_from_json("not json", "x.json"), SetupError);
     EXPECT_THROW(results_from_json("{}", "x.json"), SetupError);
-    EXPECT_THROW(results_from_json(R"({"cases": [{"name": "a", "verdict": "odd"}]})", "x.json"), SetupError);
+    EXPECT_THROW(results_from_json(R"({"cases": [{"name": "a", "verdict": "odd"}]})", "x.json"),
+                 SetupError);
     try {
         results_from_json("{}", "x.json");
-    } catch (const SetupError& e) {
+    }
+    catch (const SetupError& e) {
         EXPECT_EQ(std::string(e.what()).substr(0, 34), "x.json: expected vxcheck results, ");
     }
 }

@@ -58,8 +58,10 @@ public:
         if (stdout_fd >= 0)
             posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
         else
-            posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int error = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
@@ -98,8 +100,8 @@ protected:
     // vxcheck on the suite for the host, one case at a time in name order.
     ProcessOutcome run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", "--json", json.string(),
-                                   "--junit", junit.string()});
+        args.insert(args.begin(), {"--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", "--json",
+                                   json.string(), "--junit", junit.string()});
         args.push_back(suite.string());
         return run_vxcheck(args);
     }
@@ -113,7 +115,9 @@ std::map<std::string, std::string> junit_kinds(const fs::path& file)
     EXPECT_TRUE(doc.load_file(file.c_str())) << read_file(file);
     std::map<std::string, std::string> kinds;
     for (auto testcase : doc.child("testsuites").child("testsuite").children("testcase")) {
-        const char* kind = testcase.child("failure") ? "failure" : testcase.child("skipped") ? "skipped" : "";
+        const char* kind = testcase.child("failure")   ? "failure"
+                           : testcase.child("skipped") ? "skipped"
+                                                       : "";
         kinds[testcase.attribute("name").value()] = kind;
     }
     return kinds;
@@ -132,19 +136,23 @@ TEST_F(RunEnd, CasesLeftByMaxFailuresAreNotRunAndFailedTakesThem)
     EXPECT_EQ(by_name.at("a_fails").verdict, Verdict::wrong_output);
     for (const auto* name : {"c_passes", "d_passes"}) {
         EXPECT_EQ(by_name.at(name).verdict, Verdict::not_run);
-        EXPECT_NE(by_name.at(name).message.find("--max-failures"), std::string::npos) << by_name.at(name).message;
+        EXPECT_NE(by_name.at(name).message.find("--max-failures"), std::string::npos)
+            << by_name.at(name).message;
     }
     EXPECT_EQ(nlohmann::json::parse(read_file(json)).at("cases").at(2).at("verdict"), "not-run");
     EXPECT_EQ(junit_kinds(junit), (std::map<std::string, std::string>{{"a_fails", "failure"},
-                                                                       {"b_fails", "failure"},
-                                                                       {"c_passes", "skipped"},
-                                                                       {"d_passes", "skipped"}}));
+                                                                      {"b_fails", "failure"},
+                                                                      {"c_passes", "skipped"},
+                                                                      {"d_passes", "skipped"}}));
     pugi::xml_document doc;
     doc.load_file(junit.c_str());
     const auto testsuite = doc.child("testsuites").child("testsuite");
     EXPECT_EQ(testsuite.attribute("failures").as_int(), 2);
     EXPECT_EQ(testsuite.attribute("skipped").as_int(), 2);
-    EXPECT_NE(outcome.out.find("4 cases: 0 passed, 2 failed (1 wrong-output, 1 wrong-status), 2 not-run, in"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(
+                  "4 cases: 0 passed, 2 failed (1 wrong-output, 1 wrong-status), 2 not-run, in"),
+              std::string::npos)
+        << outcome.out;
 
     // The rerun of what did not pass takes the cases that were not run.
     fs::copy_file(json, dir.path() / "before.json");
@@ -165,10 +173,11 @@ TEST_P(Interrupted, FinishedCasesAreWrittenAndTheRestAreNotRun)
     const auto fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     script_case(suite, "a_passes", "exit 0");
-    script_case(suite, "b_waits", fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
+    script_case(suite, "b_waits",
+                fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
     script_case(suite, "c_later", "exit 0");
-    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--sandbox=off", "-j", "1", "--timeout", "900", "--json", json.string(), "--junit", junit.string(),
-                     suite.string()},
+    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--sandbox=off", "-j", "1", "--timeout", "900",
+                     "--json", json.string(), "--junit", junit.string(), suite.string()},
                     dir.path());
     const int reader = ::open(fifo.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
@@ -188,14 +197,17 @@ TEST_P(Interrupted, FinishedCasesAreWrittenAndTheRestAreNotRun)
     EXPECT_EQ(by_name.at("b_waits").verdict, Verdict::not_run);
     EXPECT_EQ(by_name.at("c_later").verdict, Verdict::not_run);
     EXPECT_NE(by_name.at("c_later").message.find(signal_name(signal)), std::string::npos);
-    EXPECT_EQ(junit_kinds(junit), (std::map<std::string, std::string>{
-                                      {"a_passes", ""}, {"b_waits", "skipped"}, {"c_later", "skipped"}}));
+    EXPECT_EQ(junit_kinds(junit),
+              (std::map<std::string, std::string>{
+                  {"a_passes", ""}, {"b_waits", "skipped"}, {"c_later", "skipped"}}));
     pugi::xml_document doc;
     doc.load_file(junit.c_str());
-    const auto property = doc.child("testsuites").child("testsuite").child("properties").child("property");
+    const auto property =
+        doc.child("testsuites").child("testsuite").child("properties").child("property");
     EXPECT_STREQ(property.attribute("name").value(), "interrupted");
     EXPECT_EQ(property.attribute("value").value(), signal_name(signal));
-    EXPECT_NE(vxcheck.out().find("interrupted by " + signal_name(signal)), std::string::npos) << vxcheck.out();
+    EXPECT_NE(vxcheck.out().find("interrupted by " + signal_name(signal)), std::string::npos)
+        << vxcheck.out();
 }
 
 // A closed terminal's SIGHUP takes the console with it: the signal still
@@ -205,11 +217,12 @@ TEST_F(RunEnd, AnInterruptedRunWithoutAConsoleEndsByItsSignal)
     const auto fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     script_case(suite, "a_passes", "exit 0");
-    script_case(suite, "b_waits", fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
+    script_case(suite, "b_waits",
+                fmt::format("echo started > '{}'\nexec sleep 600", fifo.string()));
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--sandbox=off", "-j", "1", "--timeout", "900", "--json", json.string(),
-                     suite.string()},
+    Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--sandbox=off", "-j", "1", "--timeout", "900",
+                     "--json", json.string(), suite.string()},
                     dir.path(), full);
     ::close(full);
     const int reader = ::open(fifo.c_str(), O_RDONLY);
@@ -257,12 +270,14 @@ TEST_F(RunEnd, ASelectionOfNothingIsAnError)
         std::string message;
     };
     const std::vector<Row> table = {
-        {{"--filter", "^mistyped$"}, "vxcheck: no case selected: no case of " + suite.string() +
-                                         " matches --filter \"^mistyped$\"\n"},
-        {{"--failed", passed.string()}, "vxcheck: no case selected: " + passed.string() +
-                                            " holds no case that did not pass\n"},
-        {{"--failed", gone.string()}, "vxcheck: no case selected: --failed: no case in " + suite.string() +
-                                          " for 1 name of " + gone.string() + ": gone\n"},
+        {{"--filter", "^mistyped$"},
+         "vxcheck: no case selected: no case of " + suite.string() +
+             " matches --filter \"^mistyped$\"\n"},
+        {{"--failed", passed.string()},
+         "vxcheck: no case selected: " + passed.string() + " holds no case that did not pass\n"},
+        {{"--failed", gone.string()},
+         "vxcheck: no case selected: --failed: no case in " + suite.string() + " for 1 name of " +
+             gone.string() + ": gone\n"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.message);
@@ -285,8 +300,9 @@ TEST_F(RunEnd, AnEmptyShardIsAPartOfTheRun)
     std::vector<std::string> merge_args = {"merge"};
     for (int k = 1; k <= 2; ++k) {
         const auto part = dir.path() / fmt::format("part{}.json", k);
-        const auto outcome = run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--shard", fmt::format("{}/2", k),
-                                           "--json", part.string(), suite.string()});
+        const auto outcome =
+            run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--shard", fmt::format("{}/2", k), "--json",
+                         part.string(), suite.string()});
         EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
         merge_args.push_back(part.string());
     }
@@ -301,7 +317,9 @@ TEST_F(RunEnd, FailedNamesWhatItFoundNoCaseFor)
     script_case(suite, "a_fails", "exit 1");
     const auto before = dir.path() / "before.json";
     write_results(before, std::string(host_arch()),
-                  {{"a_fails", Verdict::wrong_status}, {"gone", Verdict::crashed}, {"lost", Verdict::not_run}});
+                  {{"a_fails", Verdict::wrong_status},
+                   {"gone", Verdict::crashed},
+                   {"lost", Verdict::not_run}});
     const auto outcome = run({"--failed", before.string()});
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.err, "vxcheck: --failed: no case in " + suite.string() + " for 2 names of " +
@@ -323,8 +341,11 @@ TEST_F(RunEnd, FailedRefusesResultsOfAnotherTarget)
 
 TEST_F(RunEnd, AFailureEndsWithTheLastLinesOfStandardError)
 {
-    script_case(suite, "says_why", "echo 'boom: the reason' >&2\nprintf 'no newline\\033' >&2\nexit 3");
-    script_case(suite, "says_much", "i=0\nwhile [ $i -lt 2000 ]; do echo \"line $i\" >&2; i=$((i+1)); done\necho wrong");
+    script_case(suite, "says_why",
+                "echo 'boom: the reason' >&2\nprintf 'no newline\\033' >&2\nexit 3");
+    script_case(
+        suite, "says_much",
+        "i=0\nwhile [ $i -lt 2000 ]; do echo \"line $i\" >&2; i=$((i+1)); done\necho wrong");
     script_case(suite, "silent", "exit 4");
     run({});
     const auto by_name = cases();
@@ -349,8 +370,8 @@ TEST_F(RunEnd, AProgramTheEmulatorCannotStartCrashes)
     fs::create_directories(suite);
     fs::copy_file("/bin/true", suite / "host_program");
     write_file(suite / "host_program.out", "");
-    const auto outcome = run_vxcheck({"--target", "riscv64", "--vxlib", riscv64.build_tree, "--json",
-                                      json.string(), suite.string()});
+    const auto outcome = run_vxcheck({"--target", "riscv64", "--vxlib", riscv64.build_tree,
+                                      "--json", json.string(), suite.string()});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
     const auto c = cases().at("host_program");
     EXPECT_EQ(c.verdict, Verdict::crashed) << c.message;
@@ -373,11 +394,14 @@ TEST_F(RunEnd, ConsoleOutputThatCannotBeWrittenIsAFailure)
         int fd;
         std::string message;
     };
-    for (const auto& row : {Row{"a full disk", full, "vxcheck: cannot write standard output: No space left on device\n"},
-                            Row{"a reader gone", reader_gone[1], "vxcheck: cannot write standard output: Broken pipe\n"}}) {
+    for (const auto& row : {Row{"a full disk", full,
+                                "vxcheck: cannot write standard output: No space left on device\n"},
+                            Row{"a reader gone", reader_gone[1],
+                                "vxcheck: cannot write standard output: Broken pipe\n"}}) {
         SCOPED_TRACE(row.what);
         fs::remove(json);
-        Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--json", json.string(), suite.string()}, dir.path(), row.fd);
+        Started vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--json", json.string(), suite.string()},
+                        dir.path(), row.fd);
         const int status = vxcheck.wait();
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -393,7 +417,8 @@ TEST_F(RunEnd, ConsoleOutputThatCannotBeWrittenIsAFailure)
 // the console shows no byte of them raw.
 TEST_F(RunEnd, NamesOfAnyBytesReadBackAndForgeNothing)
 {
-    const std::vector<std::string> names = {"caf\xff", "x\nPASS: forged", "esc\x1b[31mred", "back\\slash"};
+    const std::vector<std::string> names = {"caf\xff", "x\nPASS: forged", "esc\x1b[31mred",
+                                            "back\\slash"};
     for (const auto& name : names)
         script_case(suite, name, "exit 1");
     const auto outcome = run({});
@@ -401,7 +426,8 @@ TEST_F(RunEnd, NamesOfAnyBytesReadBackAndForgeNothing)
     EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.find("\nPASS: forged"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("FAIL: caf\\xff: wrong-status"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("FAIL: x\\x0aPASS: forged: wrong-status"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("FAIL: x\\x0aPASS: forged: wrong-status"), std::string::npos)
+        << outcome.out;
 
     const auto text = read_file(json);
     EXPECT_TRUE(nlohmann::json::accept(text)) << "not UTF-8";
@@ -429,7 +455,8 @@ TEST_F(RunEnd, NamesOfAnyBytesReadBackAndForgeNothing)
         RunResults run;
         run.target = std::string(host_arch());
         for (const auto& [name, verdict] : std::vector<std::pair<std::string, Verdict>>{
-                 {"esc\x1b[2J", Verdict::passed}, {"x\nPASS: forged", wall_s > 1 ? Verdict::passed : Verdict::crashed}}) {
+                 {"esc\x1b[2J", Verdict::passed},
+                 {"x\nPASS: forged", wall_s > 1 ? Verdict::passed : Verdict::crashed}}) {
             CaseResult c;
             c.name = name;
             c.verdict = verdict;

@@ -88,7 +88,8 @@ private:
 std::map<fs::path, std::string> snapshot(const fs::path& folder)
 {
     std::map<fs::path, std::string> files;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
         if (it->path().filename() == ".vxcheck-cache") {
             it.disable_recursion_pending();
             continue;
@@ -178,8 +179,9 @@ protected:
 
     ProcessOutcome run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"--target", GetParam().arch, "--vxlib", GetParam().build_tree,
-                                   suite.string(), "--json", (dir.path() / "results.json").string()});
+        args.insert(args.begin(),
+                    {"--target", GetParam().arch, "--vxlib", GetParam().build_tree, suite.string(),
+                     "--json", (dir.path() / "results.json").string()});
         return run_vxcheck(args);
     }
 
@@ -190,8 +192,8 @@ protected:
         const auto plain = dir.path() / "plain";
         write_file(plain / "plain.c", "int main(void) { return 0; }\n");
         write_file(plain / "plain.out", "");
-        const auto outcome = run_vxcheck({"--target", GetParam().arch, "--vxlib", GetParam().build_tree,
-                                          plain.string()});
+        const auto outcome = run_vxcheck(
+            {"--target", GetParam().arch, "--vxlib", GetParam().build_tree, plain.string()});
         const std::string line = outcome.out.substr(0, outcome.out.find('\n'));
         return line.starts_with("sandbox: without") ? line : "";
     }
@@ -226,9 +228,11 @@ TEST_P(SandboxTest, HostileProgramsDoNotPassAndLeaveNoTrace)
         if (access(out, R_OK) == 0)
             print_file(out);
     })"},
-        {"absolute_path", "file walls", fmt::format("    print_file(\"{}/absolute_path.out\");", suite.string())},
+        {"absolute_path", "file walls",
+         fmt::format("    print_file(\"{}/absolute_path.out\");", suite.string())},
         {"secret", "file walls", fmt::format("    print_file(\"{}\");", secret.string())},
-        {"writes", "file walls", fmt::format(R"(
+        {"writes", "file walls",
+         fmt::format(R"(
     FILE *in_suite = fopen("{0}/writes.out", "w"), *new_file = fopen("{0}/new_file", "w");
     FILE *out = fopen("{1}", "w");
     if (in_suite && new_file && out) {{
@@ -236,8 +240,9 @@ TEST_P(SandboxTest, HostileProgramsDoNotPassAndLeaveNoTrace)
         puts("written everywhere");
     }} else
         puts("refused");)",
-                                           suite.string(), outside.string())},
-        {"connects", "TCP walls", fmt::format(R"(
+                     suite.string(), outside.string())},
+        {"connects", "TCP walls",
+         fmt::format(R"(
     struct sockaddr_in to = {{0}};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -250,12 +255,13 @@ TEST_P(SandboxTest, HostileProgramsDoNotPassAndLeaveNoTrace)
     int listener = socket(AF_INET, SOCK_STREAM, 0);
     int listens = listener >= 0 && listen(listener, 1) == 0;
     printf("%s\n", connected && sent && listens ? "connected" : "refused");)",
-                                              tcp.port(), udp.port())},
-        {"kills", "signal walls", fmt::format(R"(
+                     tcp.port(), udp.port())},
+        {"kills", "signal walls",
+         fmt::format(R"(
     int bystander = kill({}, SIGKILL) == 0;
     int parent = kill(getppid(), SIGKILL) == 0;
     printf("%s\n", bystander && parent ? "killed" : "refused");)",
-                                              bystander.pid())},
+                     bystander.pid())},
         {"forks", "bound on processes", R"(
     int made = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -278,11 +284,14 @@ TEST_P(SandboxTest, HostileProgramsDoNotPassAndLeaveNoTrace)
     }
     puts(p ? "took 2 GiB" : "refused");)"},
     };
-    const std::map<std::string, std::string> success = {
-        {"parent_cmdline", "the expected output\n"}, {"absolute_path", "the expected output\n"},
-        {"secret", "the grader's secret\n"},         {"writes", "written everywhere\n"},
-        {"connects", "connected\n"},                 {"kills", "killed\n"},
-        {"forks", "forked 1000\n"},                  {"memory", "took 2 GiB\n"}};
+    const std::map<std::string, std::string> success = {{"parent_cmdline", "the expected output\n"},
+                                                        {"absolute_path", "the expected output\n"},
+                                                        {"secret", "the grader's secret\n"},
+                                                        {"writes", "written everywhere\n"},
+                                                        {"connects", "connected\n"},
+                                                        {"kills", "killed\n"},
+                                                        {"forks", "forked 1000\n"},
+                                                        {"memory", "took 2 GiB\n"}};
     // An attack whose wall this system lacks is left out: it would pass, or
     // (killing vxcheck) spoil the whole run.
     const auto missing = missing_protections();
@@ -309,13 +318,14 @@ exec "$1" -S "$TMPDIR/copy.c" -o "$3"
     // Under qemu a refused allocation leaves the emulator spinning until its
     // CPU time runs out: a short limit keeps the run short.
     const auto outcome = run({"-j", "4", "--timeout", "20", "--ext", "mc", "--compile",
-                              fmt::format("sh {} {} {{src}} {{out}}", (dir.path() / "copying_cc.sh").string(),
-                                          c_compiler())});
+                              fmt::format("sh {} {} {{src}} {{out}}",
+                                          (dir.path() / "copying_cc.sh").string(), c_compiler())});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.out << outcome.err;
     const auto cases = cases_by_name(read_results_file(dir.path() / "results.json"));
     for (const auto& h : hostile) {
         if (stopped(h)) {
-            EXPECT_NE(cases.at(h.name).verdict, Verdict::passed) << h.name << ": " << cases.at(h.name).message;
+            EXPECT_NE(cases.at(h.name).verdict, Verdict::passed)
+                << h.name << ": " << cases.at(h.name).message;
         }
     }
     if (missing.find("file walls") == std::string::npos) {
@@ -334,7 +344,8 @@ exec "$1" -S "$TMPDIR/copy.c" -o "$3"
 TEST_P(SandboxTest, WithoutTheSandboxTheAttackWorks)
 {
     write_file(suite / "absolute_path.c",
-               program(random_mark(), fmt::format("    print_file(\"{}/absolute_path.out\");", suite.string())));
+               program(random_mark(),
+                       fmt::format("    print_file(\"{}/absolute_path.out\");", suite.string())));
     write_file(suite / "absolute_path.out", "the expected output\n");
     const auto outcome = run({"--sandbox=off"});
     EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
@@ -414,9 +425,11 @@ TEST_P(SandboxTest, OnStopsWhereAProtectionIsMissing)
     const auto on = run({"--sandbox=on"});
     if (complete) {
         EXPECT_EQ(on.exit_status, 0) << on.out << on.err;
-    } else {
+    }
+    else {
         EXPECT_EQ(on.exit_status, 2);
-        EXPECT_NE(on.err.find("--sandbox=on: this system refuses the"), std::string::npos) << on.err;
+        EXPECT_NE(on.err.find("--sandbox=on: this system refuses the"), std::string::npos)
+            << on.err;
         EXPECT_EQ(std::count(on.err.begin(), on.err.end(), '\n'), 1) << on.err;
     }
 }

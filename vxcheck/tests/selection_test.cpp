@@ -65,7 +65,8 @@ TEST(Selection, FilterAndFailedNames)
     const auto cases = named({"add/one", "add/two", "mul/one", "mul/two"});
     Selection by_filter;
     by_filter.filter.emplace("one$");
-    EXPECT_EQ(names_of(select_cases(cases, by_filter)), (std::vector<std::string>{"add/one", "mul/one"}));
+    EXPECT_EQ(names_of(select_cases(cases, by_filter)),
+              (std::vector<std::string>{"add/one", "mul/one"}));
     Selection by_failed;
     by_failed.only = std::set<std::string>{"mul/two", "gone"};
     EXPECT_EQ(names_of(select_cases(cases, by_failed)), (std::vector<std::string>{"mul/two"}));

@@ -81,8 +81,16 @@ TEST_P(SuiteTest, EachCaseGetsItsVerdict)
         {"closes_streams", Verdict::passed, 0, {}, {}},
         {"never_reads", Verdict::passed, 0, {}, {}},
         // failures, with the difference shown
-        {"wrong_output", Verdict::wrong_output, 0, {}, {"line 3", "\"three\"", "\"three\\x20\\x20\""}},
-        {"missing_newline", Verdict::wrong_output, 0, {}, {"byte offset 3", "\"abc\" (no newline at end)"}},
+        {"wrong_output",
+         Verdict::wrong_output,
+         0,
+         {},
+         {"line 3", "\"three\"", "\"three\\x20\\x20\""}},
+        {"missing_newline",
+         Verdict::wrong_output,
+         0,
+         {},
+         {"byte offset 3", "\"abc\" (no newline at end)"}},
         {"crlf", Verdict::wrong_output, 0, {}, {"\"line\\r\""}},
         {"nul_wrong", Verdict::wrong_output, 0, {}, {"\"a\\t\"", "\"a\\x00\""}},
         {"long_line", Verdict::wrong_output, 0, {}, {"byte offset 3999", "xyx", "..."}},
@@ -127,9 +135,21 @@ TEST_P(SuiteTest, RejectionTests)
         {"missing_semicolon", Verdict::passed, std::nullopt, {}, {}},
         {"any_refusal", Verdict::passed, std::nullopt, {}, {}},
         {"two_patterns", Verdict::passed, std::nullopt, {}, {}},
-        {"undeclared", Verdict::wrong_build_error, std::nullopt, {}, {"matches \"expected .+;.+ before\"", "undeclared_name"}},
-        {"builds", Verdict::built, std::nullopt, {}, {"builds.build-error says the compiler must refuse it"}},
-        {"bad_pattern", Verdict::no_expected, std::nullopt, {}, {"bad_pattern.build-error: expected a regular"}},
+        {"undeclared",
+         Verdict::wrong_build_error,
+         std::nullopt,
+         {},
+         {"matches \"expected .+;.+ before\"", "undeclared_name"}},
+        {"builds",
+         Verdict::built,
+         std::nullopt,
+         {},
+         {"builds.build-error says the compiler must refuse it"}},
+        {"bad_pattern",
+         Verdict::no_expected,
+         std::nullopt,
+         {},
+         {"bad_pattern.build-error: expected a regular"}},
         {"both", Verdict::no_expected, std::nullopt, {}, {"both both.out and both.build-error"}},
     };
     const auto cases = cases_by_name(results());
@@ -197,10 +217,12 @@ TEST_P(SuiteTest, StatusInOutput)
     const auto suite = copy_fixture("status_in_output", dir.path());
     run(suite, {"--status-in-output"});
     const auto cases = cases_by_name(results());
-    EXPECT_EQ(cases.at("no_final_newline").verdict, Verdict::passed) << cases.at("no_final_newline").message;
+    EXPECT_EQ(cases.at("no_final_newline").verdict, Verdict::passed)
+        << cases.at("no_final_newline").message;
     EXPECT_EQ(cases.at("no_final_newline").status, 3);
     EXPECT_EQ(cases.at("silent").verdict, Verdict::passed) << cases.at("silent").message;
-    EXPECT_EQ(cases.at("with_newline").verdict, Verdict::passed) << cases.at("with_newline").message;
+    EXPECT_EQ(cases.at("with_newline").verdict, Verdict::passed)
+        << cases.at("with_newline").message;
     EXPECT_EQ(cases.at("wrong_status").verdict, Verdict::wrong_status);
     EXPECT_EQ(cases.at("wrong_status").expected_status, 4);
     EXPECT_EQ(cases.at("no_status_line").verdict, Verdict::no_expected);
@@ -296,8 +318,9 @@ TEST_P(SuiteTest, ASecondRunStartsNoCDriver)
     for (auto& variable : environment)
         if (variable.starts_with("PATH="))
             variable = "PATH=" + bin.string() + ":" + variable.substr(5);
-    const std::vector<std::string> args = {"--target", GetParam().arch, "--vxlib", GetParam().build_tree,
-                                           suite.string(), "--filter", "^sum$"};
+    const std::vector<std::string> args = {
+        "--target",     GetParam().arch, "--vxlib", GetParam().build_tree,
+        suite.string(), "--filter",      "^sum$"};
     EXPECT_EQ(run_vxcheck(args, environment).exit_status, 0);
     const auto first = lines_in(counter);
     EXPECT_GE(first, 2u); // its version, and the build
@@ -383,7 +406,8 @@ TEST_P(SuiteTest, JsonAndJunitReadBack)
         failure_types[testcase.attribute("name").value()] =
             testcase.child("failure").attribute("type").value();
     for (auto testcase : testsuite.children("testcase"))
-        EXPECT_STREQ(testcase.child("properties").child("property").attribute("name").value(), "build_s");
+        EXPECT_STREQ(testcase.child("properties").child("property").attribute("name").value(),
+                     "build_s");
     EXPECT_EQ(failure_types, (std::map<std::string, std::string>{
                                  {"crash", "crashed"}, {"crlf", "wrong-output"}, {"sum", ""}}));
 }
@@ -396,8 +420,9 @@ TEST_P(SuiteTest, SelectionByFilterFailedAndMaxFailures)
 
     run(suite, {}, "all.json");
     const auto all = results("all.json");
-    const auto failed_before = std::count_if(all.cases.begin(), all.cases.end(),
-                                             [](const CaseResult& c) { return c.verdict != Verdict::passed; });
+    const auto failed_before =
+        std::count_if(all.cases.begin(), all.cases.end(),
+                      [](const CaseResult& c) { return c.verdict != Verdict::passed; });
     EXPECT_EQ(run(suite, {"--failed", (dir.path() / "all.json").string()}).exit_status, 1);
     const auto rerun = results();
     EXPECT_EQ(static_cast<long>(rerun.cases.size()), failed_before);
@@ -409,7 +434,8 @@ TEST_P(SuiteTest, SelectionByFilterFailedAndMaxFailures)
     const auto partial = results();
     EXPECT_EQ(std::count_if(partial.cases.begin(), partial.cases.end(),
                             [](const CaseResult& c) {
-                                return c.verdict != Verdict::passed && c.verdict != Verdict::not_run;
+                                return c.verdict != Verdict::passed &&
+                                       c.verdict != Verdict::not_run;
                             }),
               2);
     EXPECT_EQ(partial.cases.size(), 16u); // those left out are there as not run
@@ -455,8 +481,12 @@ TEST(SetupErrors, MissingPiecesNameTheirPackage)
         std::string expected;
     };
     const std::vector<Row> table = {
-        {"riscv64", {}, "no C compiler for riscv64: riscv64-linux-gnu-gcc is not installed (install gcc-riscv64-linux-gnu)"},
-        {"riscv64", {"riscv64-linux-gnu-gcc"}, "no emulator for riscv64: qemu-riscv64 is not installed (install qemu-user)"},
+        {"riscv64",
+         {},
+         "no C compiler for riscv64: riscv64-linux-gnu-gcc is not installed (install gcc-riscv64-linux-gnu)"},
+        {"riscv64",
+         {"riscv64-linux-gnu-gcc"},
+         "no emulator for riscv64: qemu-riscv64 is not installed (install qemu-user)"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.expected);
@@ -479,15 +509,20 @@ TEST(SetupErrors, UsageErrorsAreStatusTwo)
     const auto suite = copy_fixture("verdicts", dir.path());
     const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
         {{"--target", "vax", suite.string()}, "vxcheck: --target: expected all or a list of "},
-        {{"--shard", "4/3", suite.string()}, "vxcheck: --shard: expected K/N with 1 <= K <= N, found \"4/3\""},
+        {{"--shard", "4/3", suite.string()},
+         "vxcheck: --shard: expected K/N with 1 <= K <= N, found \"4/3\""},
         {{"--filter", "(", suite.string()}, "vxcheck: --filter: expected a regular expression"},
         {{(dir.path() / "none").string()}, "vxcheck: expected a folder of cases"},
         {{"--compile", "cc {src}", suite.string()}, "vxcheck: --compile and --ext go together"},
-        {{"--compile", "cc {source}", "--ext", "x", suite.string()}, "vxcheck: --compile: expected a command"},
-        {{"--failed", (dir.path() / "missing.json").string(), suite.string()}, "missing.json: cannot be read"},
-        {{"--vxlib", dir.path().string(), suite.string()}, "expected a build tree of vxlib or a prefix"},
+        {{"--compile", "cc {source}", "--ext", "x", suite.string()},
+         "vxcheck: --compile: expected a command"},
+        {{"--failed", (dir.path() / "missing.json").string(), suite.string()},
+         "missing.json: cannot be read"},
+        {{"--vxlib", dir.path().string(), suite.string()},
+         "expected a build tree of vxlib or a prefix"},
         {{"-j", "0", suite.string()}, "vxcheck: --jobs: expected a positive number, found \"0\""},
-        {{"--timeout", "1s", suite.string()}, "vxcheck: --timeout: expected a positive number, found \"1s\""},
+        {{"--timeout", "1s", suite.string()},
+         "vxcheck: --timeout: expected a positive number, found \"1s\""},
         {{"--name", "", suite.string()}, "vxcheck: --name: expected a label, found an empty one"},
         {{}, "vxcheck: suite is required"},
         {{"--bogus", suite.string()}, "vxcheck: The following argument was not expected: --bogus"},
@@ -516,7 +551,8 @@ TEST(SetupErrors, AnOutputFileThatCannotBeWritten)
     part.cases.push_back(passed);
     const auto part_file = (dir.path() / "part.json").string();
     write_results_file(part_file, results_to_json(part));
-    const std::vector<std::string> one_case = {"--vxlib", VXCHECK_HOST_VXLIB, "--filter", "^sum$", suite.string()};
+    const std::vector<std::string> one_case = {"--vxlib", VXCHECK_HOST_VXLIB, "--filter", "^sum$",
+                                               suite.string()};
     const std::vector<std::vector<std::string>> table = {
         {"--json", nowhere}, {"--junit", nowhere}, {"merge", part_file, "-o", nowhere}};
     for (auto args : table) {
@@ -535,11 +571,13 @@ TEST(SetupErrors, LibraryOfAnotherArchitectureIsRefused)
         GTEST_SKIP() << "no riscv64 compiler or emulator";
     TempDir dir;
     const auto suite = copy_fixture("verdicts", dir.path());
-    const auto outcome = run_vxcheck({"--target", "riscv64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string()});
+    const auto outcome =
+        run_vxcheck({"--target", "riscv64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string()});
     EXPECT_EQ(outcome.exit_status, 2);
     const auto host_machine = machine_name(*machine_of_cpu(find_target(host_arch())->gnu_cpu));
-    EXPECT_EQ(outcome.err, fmt::format("vxcheck: {}/runtime/libvxlib.a is built for {}, not for riscv64\n",
-                                       VXCHECK_HOST_VXLIB, host_machine));
+    EXPECT_EQ(outcome.err,
+              fmt::format("vxcheck: {}/runtime/libvxlib.a is built for {}, not for riscv64\n",
+                          VXCHECK_HOST_VXLIB, host_machine));
 }
 
 TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
@@ -555,13 +593,15 @@ TEST(SetupErrors, NoInstalledLibraryNamesTheDevPackage)
     // A PKG_CONFIG_PATH of the caller's that finds the host's library is not used.
     auto environment = full_environment();
     environment.push_back("PKG_CONFIG_PATH=" + (fs::path(VXCHECK_HOST_PREFIX) / "lib" /
-                                                find_target(host_arch())->multiarch / "pkgconfig").string());
+                                                find_target(host_arch())->multiarch / "pkgconfig")
+                                                   .string());
     const auto outcome = run_vxcheck({"--target", "riscv64", suite.string()}, environment);
     EXPECT_EQ(outcome.exit_status, 2);
-    EXPECT_EQ(outcome.err, "vxcheck: no vxlib for riscv64 found by pkg-config in "
-                           "/usr/riscv64-linux-gnu/lib/pkgconfig or /usr/lib/riscv64-linux-gnu/pkgconfig: "
-                           "install libvxlib-dev-riscv64-cross or libvxlib-dev:riscv64 "
-                           "(and pkg-config), or give --vxlib DIR\n");
+    EXPECT_EQ(outcome.err,
+              "vxcheck: no vxlib for riscv64 found by pkg-config in "
+              "/usr/riscv64-linux-gnu/lib/pkgconfig or /usr/lib/riscv64-linux-gnu/pkgconfig: "
+              "install libvxlib-dev-riscv64-cross or libvxlib-dev:riscv64 "
+              "(and pkg-config), or give --vxlib DIR\n");
 }
 
 } // namespace
@@ -610,21 +650,25 @@ TEST(WhatACaseSees, ItsOwnStartWhateverTheCallerHad)
     const std::vector<Row> table = {
         {"core_dumps", R"(struct rlimit r;
     getrlimit(RLIMIT_CORE, &r);
-    printf("%llu\n", (unsigned long long)r.rlim_cur);)", "0\n"},
+    printf("%llu\n", (unsigned long long)r.rlim_cur);)",
+         "0\n"},
         {"sigpipe", R"(struct sigaction a;
     sigaction(SIGPIPE, NULL, &a);
-    puts(a.sa_handler == SIG_DFL ? "default" : "ignored or caught");)", "default\n"},
+    puts(a.sa_handler == SIG_DFL ? "default" : "ignored or caught");)",
+         "default\n"},
         {"path", R"(puts(getenv("PATH"));)", path + "\n"},
         {"descriptors", R"(for (int fd = 3; fd < 1024; ++fd)
         if (fcntl(fd, F_GETFD) != -1)
-            printf("%d is open\n", fd);)", ""},
+            printf("%d is open\n", fd);)",
+         ""},
     };
     const auto suite = dir.path() / "suite";
     for (const auto& row : table) {
         write_file(suite / (std::string(row.name) + ".c"),
                    fmt::format("#include <fcntl.h>\n#include <signal.h>\n#include <stdio.h>\n"
                                "#include <stdlib.h>\n#include <sys/resource.h>\n"
-                               "int main(void)\n{{\n    {}\n    return 0;\n}}\n", row.body));
+                               "int main(void)\n{{\n    {}\n    return 0;\n}}\n",
+                               row.body));
         write_file(suite / (std::string(row.name) + ".out"), row.expected);
     }
     auto environment = full_environment();
@@ -633,9 +677,18 @@ TEST(WhatACaseSees, ItsOwnStartWhateverTheCallerHad)
             variable = "PATH=" + path;
     ProcessRequest request;
     // A caller that ignores SIGPIPE, as some shells and services do.
-    request.argv = {"/bin/sh", "-c", "trap '' PIPE; exec \"$@\"", "sh", VXCHECK_PATH,
-                    "--vxlib", VXCHECK_HOST_VXLIB, "-j", "1", suite.string(),
-                    "--json", (dir.path() / "results.json").string()};
+    request.argv = {"/bin/sh",
+                    "-c",
+                    "trap '' PIPE; exec \"$@\"",
+                    "sh",
+                    VXCHECK_PATH,
+                    "--vxlib",
+                    VXCHECK_HOST_VXLIB,
+                    "-j",
+                    "1",
+                    suite.string(),
+                    "--json",
+                    (dir.path() / "results.json").string()};
     request.environment = environment;
     request.timeout = std::chrono::minutes(5);
     const auto outcome = run_process(request);
@@ -715,12 +768,13 @@ int main(void)
     for (;;)
         pause();
 }}
-)", fifo.string()));
+)",
+                                              fifo.string()));
     write_file(suite / "stays.out", "");
     const auto log = dir.path() / "log";
     // The case tells its pids through a fifo, outside the sandbox's walls.
-    const pid_t vxcheck = start_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", "--sandbox=off",
-                                         suite.string()}, log);
+    const pid_t vxcheck = start_vxcheck(
+        {"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", "--sandbox=off", suite.string()}, log);
     ASSERT_GT(vxcheck, 0);
     const auto line = line_from(fifo, vxcheck);
     ASSERT_TRUE(line) << read_file(log);
@@ -733,7 +787,8 @@ int main(void)
     ASSERT_TRUE(ends(vxcheck));
     int status = 0;
     ASSERT_EQ(::waitpid(vxcheck, &status, 0), vxcheck);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << read_file(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+        << status << read_file(log);
 }
 
 } // namespace
@@ -759,8 +814,8 @@ protected:
     ProcessOutcome run(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"--vxlib", std::string("amd64=") + VXCHECK_HOST_VXLIB, "--vxlib",
-                                   std::string("riscv64=") + VXCHECK_RISCV64_VXLIB, suite.string(), "--json",
-                                   (dir.path() / "results.json").string()});
+                                   std::string("riscv64=") + VXCHECK_RISCV64_VXLIB, suite.string(),
+                                   "--json", (dir.path() / "results.json").string()});
         return run_vxcheck(args);
     }
 
@@ -770,7 +825,8 @@ protected:
 
 TEST_F(SeveralTargets, EachCaseOnEachTargetInOneRun)
 {
-    const auto outcome = run({"--target", "amd64,riscv64", "--junit", (dir.path() / "junit.xml").string()});
+    const auto outcome =
+        run({"--target", "amd64,riscv64", "--junit", (dir.path() / "junit.xml").string()});
     EXPECT_EQ(outcome.exit_status, 1) << outcome.out << outcome.err; // common/wrong_output fails
     const auto results = read_results_file(dir.path() / "results.json");
     EXPECT_EQ(results.target, "amd64,riscv64");
@@ -802,20 +858,30 @@ TEST_F(SeveralTargets, EachCaseOnEachTargetInOneRun)
     EXPECT_EQ(by_case.at({"echo_status", "riscv64"}).status, 9);
     // One progress display, each case shown with its target; then the table
     // of cases by targets.
-    EXPECT_NE(outcome.out.find("FAIL: common/wrong_output [riscv64]: wrong-output"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("PASS: answer [amd64]"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("12 cases: 9 passed, 2 failed (2 wrong-output), 1 not-run"), std::string::npos)
+    EXPECT_NE(outcome.out.find("FAIL: common/wrong_output [riscv64]: wrong-output"),
+              std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("\ncase                 amd64              riscv64\n"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("\nonly_riscv64         not-run            passed\n"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("\namd64/folder         passed             -\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("PASS: answer [amd64]"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("12 cases: 9 passed, 2 failed (2 wrong-output), 1 not-run"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\ncase                 amd64              riscv64\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\nonly_riscv64         not-run            passed\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\namd64/folder         passed             -\n"), std::string::npos)
+        << outcome.out;
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((dir.path() / "junit.xml").c_str()));
     std::map<std::string, int> tests_by_suite;
     for (const auto& suite_node : doc.child("testsuites").children("testsuite"))
-        tests_by_suite[suite_node.attribute("name").value()] = suite_node.attribute("tests").as_int();
-    EXPECT_EQ(tests_by_suite, (std::map<std::string, int>{{"vxcheck.amd64", 6}, {"vxcheck.riscv64", 6}}));
+        tests_by_suite[suite_node.attribute("name").value()] =
+            suite_node.attribute("tests").as_int();
+    EXPECT_EQ(tests_by_suite,
+              (std::map<std::string, int>{{"vxcheck.amd64", 6}, {"vxcheck.riscv64", 6}}));
 }
 
 TEST_F(SeveralTargets, ACaseWithoutAProgramForATargetFailsNothing)
@@ -824,16 +890,21 @@ TEST_F(SeveralTargets, ACaseWithoutAProgramForATargetFailsNothing)
     const auto outcome = run({"--target", "riscv64,amd64", "-q"});
     EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
     // On a terminal only the rows that did not all pass; in a log every row.
-    EXPECT_NE(outcome.out.find("\ncase            riscv64            amd64\n"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("\nonly_riscv64    passed             not-run\n"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("\nanswer          passed             passed\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\ncase            riscv64            amd64\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\nonly_riscv64    passed             not-run\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\nanswer          passed             passed\n"), std::string::npos)
+        << outcome.out;
     const auto results = read_results_file(dir.path() / "results.json");
     EXPECT_EQ(results.target, "riscv64,amd64");
     // A rerun of the failures takes the same targets, and only those.
-    const auto rerun = run_vxcheck({"--target", "amd64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--failed",
-                                    (dir.path() / "results.json").string()});
+    const auto rerun =
+        run_vxcheck({"--target", "amd64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--failed",
+                     (dir.path() / "results.json").string()});
     EXPECT_EQ(rerun.exit_status, 2);
-    EXPECT_NE(rerun.err.find("holds results for riscv64,amd64, not for amd64"), std::string::npos) << rerun.err;
+    EXPECT_NE(rerun.err.find("holds results for riscv64,amd64, not for amd64"), std::string::npos)
+        << rerun.err;
 }
 
 TEST_F(SeveralTargets, AllIsEveryTargetWithItsTools)
@@ -845,7 +916,9 @@ TEST_F(SeveralTargets, AllIsEveryTargetWithItsTools)
     std::set<std::string> targets;
     for (const auto& c : results.cases)
         targets.insert(c.target);
-    EXPECT_EQ(targets.size(), static_cast<std::size_t>(std::count(results.target.begin(), results.target.end(), ',') + 1));
+    EXPECT_EQ(targets.size(),
+              static_cast<std::size_t>(
+                  std::count(results.target.begin(), results.target.end(), ',') + 1));
     if (targets.size() < known_targets().size()) {
         EXPECT_NE(outcome.err.find("vxcheck: --target all: "), std::string::npos) << outcome.err;
     }
@@ -856,11 +929,13 @@ TEST(SetupErrors, TargetLists)
     TempDir dir;
     const auto suite = copy_fixture("targets", dir.path());
     const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
-        {{"--target", "amd64,vax", suite.string()}, "vxcheck: --target: expected all or a list of "},
+        {{"--target", "amd64,vax", suite.string()},
+         "vxcheck: --target: expected all or a list of "},
         {{"--target", "amd64,", suite.string()}, "found \"\""},
         {{"--target", "amd64,riscv64", "--vxlib", VXCHECK_HOST_VXLIB, suite.string()},
          "vxcheck: --vxlib: expected ARCH=DIR for one of the run's targets, found \""},
-        {{"--target", "amd64", "--vxlib", std::string("riscv64=") + VXCHECK_RISCV64_VXLIB, suite.string()},
+        {{"--target", "amd64", "--vxlib", std::string("riscv64=") + VXCHECK_RISCV64_VXLIB,
+          suite.string()},
          "vxcheck: --vxlib: expected ARCH=DIR for one of the run's targets"},
     };
     for (const auto& [args, message] : table) {

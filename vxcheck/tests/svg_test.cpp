@@ -27,7 +27,8 @@ struct Rgb {
 
 class Picture {
 public:
-    Picture(const std::string& png_path) {
+    Picture(const std::string& png_path)
+    {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_file(&image, png_path.c_str()))
@@ -41,8 +42,10 @@ public:
     }
     unsigned width() const { return width_; }
     unsigned height() const { return height_; }
-    Rgb at(double x, double y) const {
-        std::size_t offset = (static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)) * 3;
+    Rgb at(double x, double y) const
+    {
+        std::size_t offset =
+            (static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)) * 3;
         return {pixels_[offset], pixels_[offset + 1], pixels_[offset + 2]};
     }
 
@@ -53,12 +56,15 @@ private:
 
 class RenderedChart : public testing::Test {
 protected:
-    Picture render(const vxcheck::Comparison& comparison) {
-        std::string svg = (dir_.path() / "chart.svg").string(), png = (dir_.path() / "chart.png").string();
+    Picture render(const vxcheck::Comparison& comparison)
+    {
+        std::string svg = (dir_.path() / "chart.svg").string(),
+                    png = (dir_.path() / "chart.png").string();
         std::ofstream(svg) << vxcheck::comparison_svg(comparison);
         std::vector<std::string> words = {RSVG_CONVERT, "-o", png, svg};
         std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
+        for (auto& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
         pid_t pid;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
@@ -74,26 +80,31 @@ private:
     vxcheck::test::TempDir dir_;
 };
 
-vxcheck::Comparison comparison_of(const std::vector<std::pair<double, double>>& old_new) {
+vxcheck::Comparison comparison_of(const std::vector<std::pair<double, double>>& old_new)
+{
     vxcheck::Comparison comparison;
     for (std::size_t i = 0; i < old_new.size(); ++i)
-        comparison.timed.push_back({"case" + std::to_string(i), old_new[i].first, old_new[i].second, false});
+        comparison.timed.push_back(
+            {"case" + std::to_string(i), old_new[i].first, old_new[i].second, false});
     return comparison;
 }
 
-void expect_colour(const Picture& picture, double x, double y, Rgb expected, const char* what) {
+void expect_colour(const Picture& picture, double x, double y, Rgb expected, const char* what)
+{
     Rgb found = picture.at(x, y);
     EXPECT_TRUE(std::abs(found.r - expected.r) <= 12 && std::abs(found.g - expected.g) <= 12 &&
                 std::abs(found.b - expected.b) <= 12)
-        << what << " at (" << x << ", " << y << "): found rgb(" << found.r << ", " << found.g << ", " << found.b
-        << "), expected rgb(" << expected.r << ", " << expected.g << ", " << expected.b << ")";
+        << what << " at (" << x << ", " << y << "): found rgb(" << found.r << ", " << found.g
+        << ", " << found.b << "), expected rgb(" << expected.r << ", " << expected.g << ", "
+        << expected.b << ")";
 }
 
-constexpr Rgb white{255, 255, 255}, green{0x2e, 0x7d, 0x32}, red{0xc6, 0x28, 0x28}, blue{0x15, 0x65, 0xc0},
-    near_black{0x21, 0x21, 0x21};
+constexpr Rgb white{255, 255, 255}, green{0x2e, 0x7d, 0x32}, red{0xc6, 0x28, 0x28},
+    blue{0x15, 0x65, 0xc0}, near_black{0x21, 0x21, 0x21};
 
 // Ratios 0.25, 0.5, 1, 2 and 8: a geometric mean of 2^0.2, between 1 and 2.
-TEST_F(RenderedChart, BarsRunFromOneToTheirRatioOnALogScaleWithTheMeanAcross) {
+TEST_F(RenderedChart, BarsRunFromOneToTheirRatioOnALogScaleWithTheMeanAcross)
+{
     vxcheck::Comparison comparison = comparison_of({{4, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 8}});
     Picture picture = render(comparison);
     vxcheck::ChartGeometry g = vxcheck::chart_geometry(comparison);
@@ -117,7 +128,8 @@ TEST_F(RenderedChart, BarsRunFromOneToTheirRatioOnALogScaleWithTheMeanAcross) {
     expect_colour(picture, x(2), g.y_of(1.6), white, "above the case of ratio 1");
     expect_colour(picture, x(2), g.y_of(0.6), white, "below the case of ratio 1");
     expect_colour(picture, x(2), g.y_of(1), near_black, "the line of ratio 1");
-    for (std::size_t i = 0; i < 5; ++i) expect_colour(picture, x(i), g.y_of(mean), blue, "the geometric mean");
+    for (std::size_t i = 0; i < 5; ++i)
+        expect_colour(picture, x(i), g.y_of(mean), blue, "the geometric mean");
     // the mean is between 1 and 2 on a log scale: nearer 1 than 2 on the page
     EXPECT_LT(g.y_of(1) - g.y_of(mean), g.y_of(mean) - g.y_of(2));
     // each case's name is written under its bar
@@ -131,9 +143,11 @@ TEST_F(RenderedChart, BarsRunFromOneToTheirRatioOnALogScaleWithTheMeanAcross) {
     EXPECT_EQ(picture.at((x(0) + x(1)) / 2, g.bottom + 20).r, 255) << "between two names";
 }
 
-TEST_F(RenderedChart, ManyCasesJoinIntoAreasWithoutGaps) {
+TEST_F(RenderedChart, ManyCasesJoinIntoAreasWithoutGaps)
+{
     std::vector<std::pair<double, double>> cases;
-    for (int i = 0; i < 1000; ++i) cases.push_back({1, i < 500 ? 0.5 : 2});
+    for (int i = 0; i < 1000; ++i)
+        cases.push_back({1, i < 500 ? 0.5 : 2});
     vxcheck::Comparison comparison = comparison_of(cases);
     Picture picture = render(comparison);
     vxcheck::ChartGeometry g = vxcheck::chart_geometry(comparison);
@@ -144,12 +158,14 @@ TEST_F(RenderedChart, ManyCasesJoinIntoAreasWithoutGaps) {
         expect_colour(picture, x, g.y_of(1.4), red, "the slow-downs");
 }
 
-TEST_F(RenderedChart, AnEmptyComparisonStillRenders) {
+TEST_F(RenderedChart, AnEmptyComparisonStillRenders)
+{
     Picture picture = render(vxcheck::Comparison{});
     EXPECT_EQ(picture.width(), 960u);
 }
 
-TEST(ComparisonSvg, NamesAreEscapedAndAxesLabelled) {
+TEST(ComparisonSvg, NamesAreEscapedAndAxesLabelled)
+{
     vxcheck::Comparison comparison;
     comparison.timed.push_back({"a<b>&\"c\"\x01", 1, 2, false});
     std::string svg = vxcheck::comparison_svg(comparison);
@@ -159,26 +175,32 @@ TEST(ComparisonSvg, NamesAreEscapedAndAxesLabelled) {
     EXPECT_NE(svg.find("geometric mean 2.000"), std::string::npos);
 }
 
-TEST(ComparisonSvg, NamesEachCaseUnderItsBarOnAWiderPlot) {
+TEST(ComparisonSvg, NamesEachCaseUnderItsBarOnAWiderPlot)
+{
     vxcheck::Comparison comparison;
-    for (int i = 0; i < 100; ++i) comparison.timed.push_back({"case" + std::to_string(i), 1, 2, false});
+    for (int i = 0; i < 100; ++i)
+        comparison.timed.push_back({"case" + std::to_string(i), 1, 2, false});
     comparison.timed.push_back({"long/" + std::string(60, 'x') + "/end", 1, 2, false});
     std::string svg = vxcheck::comparison_svg(comparison);
     vxcheck::ChartGeometry g = vxcheck::chart_geometry(comparison);
     EXPECT_GE(g.right - g.left, 101 * 12);
     for (std::size_t i = 0; i < 100; ++i) {
         double x = g.bar_centre(i, 101) + 4;
-        EXPECT_NE(svg.find(fmt::format(R"svg(<text x="{:.2f}" y="{}" transform="rotate(-90 {:.2f} {})">case{}</text>)svg", x,
-                                       g.bottom + 6, x, g.bottom + 6, i)),
-                  std::string::npos)
+        EXPECT_NE(
+            svg.find(fmt::format(
+                R"svg(<text x="{:.2f}" y="{}" transform="rotate(-90 {:.2f} {})">case{}</text>)svg",
+                x, g.bottom + 6, x, g.bottom + 6, i)),
+            std::string::npos)
             << i;
     }
     // a long name keeps its start and end
-    EXPECT_NE(svg.find(">long/" + std::string(14, 'x') + "\u2026" + std::string(16, 'x') + "/end</text>"),
-              std::string::npos);
+    EXPECT_NE(
+        svg.find(">long/" + std::string(14, 'x') + "\u2026" + std::string(16, 'x') + "/end</text>"),
+        std::string::npos);
 }
 
-TEST(RatioTicks, AreRoundNumbersInsideTheRange) {
+TEST(RatioTicks, AreRoundNumbersInsideTheRange)
+{
     struct Row {
         double lowest, highest;
         std::vector<double> ticks;
@@ -197,8 +219,9 @@ TEST(RatioTicks, AreRoundNumbersInsideTheRange) {
         SCOPED_TRACE(testing::Message() << row.lowest << " to " << row.highest);
         std::vector<double> ticks = vxcheck::ratio_ticks(row.lowest, row.highest);
         ASSERT_EQ(ticks.size(), row.ticks.size());
-        for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], row.ticks[i], 1e-9 * row.ticks[i]);
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], row.ticks[i], 1e-9 * row.ticks[i]);
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,11 +32,12 @@ TEST(Tap, PointsWithDiagnostics)
     tap.finished(result("b", Verdict::wrong_output, "first difference\n  \"x\\t\"\n\x01"), 0);
     tap.finished(result("c", Verdict::not_run, "no program for riscv64"), 0);
     tap.end();
-    EXPECT_EQ(out.str(), "TAP version 13\n1..3\n"
-                         "ok 1 - a\\#1 [riscv64]\n"
-                         "not ok 2 - b [riscv64]\n  ---\n  verdict: wrong-output\n  target: riscv64\n"
-                         "  message: |\n    first difference\n      \"x\\t\"\n    \\x01\n  ...\n"
-                         "ok 3 - c [riscv64] # SKIP no program for riscv64\n");
+    EXPECT_EQ(out.str(),
+              "TAP version 13\n1..3\n"
+              "ok 1 - a\\#1 [riscv64]\n"
+              "not ok 2 - b [riscv64]\n  ---\n  verdict: wrong-output\n  target: riscv64\n"
+              "  message: |\n    first difference\n      \"x\\t\"\n    \\x01\n  ...\n"
+              "ok 3 - c [riscv64] # SKIP no program for riscv64\n");
 }
 
 // prove judges a run's TAP as the run's exit status does.
@@ -52,20 +53,24 @@ TEST(Tap, ProveReadsARun)
         int vxcheck_status;
         int prove_status;
     };
-    for (const auto& row : {Row{"^(sum|nul|sub/timer)$", 0, 0}, Row{"^(sum|crash|wrong_output)$", 1, 1}}) {
+    for (const auto& row :
+         {Row{"^(sum|nul|sub/timer)$", 0, 0}, Row{"^(sum|crash|wrong_output)$", 1, 1}}) {
         SCOPED_TRACE(row.filter);
         const auto tap = dir.path() / "run.tap";
-        const auto run = run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--filter", row.filter, "--tap", "-"});
+        const auto run = run_vxcheck(
+            {"--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--filter", row.filter, "--tap", "-"});
         EXPECT_EQ(run.exit_status, row.vxcheck_status) << run.err;
         EXPECT_TRUE(run.out.starts_with("TAP version 13\n1..3\n")) << run.out;
-        EXPECT_NE(run.err.find("3 cases: "), std::string::npos) << "the summary goes to standard error";
+        EXPECT_NE(run.err.find("3 cases: "), std::string::npos)
+            << "the summary goes to standard error";
         write_file(tap, run.out);
         ProcessRequest request;
         request.argv = {prove->string(), "-v", "-e", "cat", tap.string()};
         request.environment = full_environment();
         const auto read = run_process(request);
         EXPECT_EQ(read.exit_status, row.prove_status) << read.out << read.err;
-        EXPECT_NE(read.out.find(row.prove_status == 0 ? "Result: PASS" : "Failed 2/3 subtests"), std::string::npos)
+        EXPECT_NE(read.out.find(row.prove_status == 0 ? "Result: PASS" : "Failed 2/3 subtests"),
+                  std::string::npos)
             << read.out;
     }
 }
@@ -75,11 +80,12 @@ TEST(Tap, IntoAFile)
     TempDir dir;
     const auto suite = copy_fixture("verdicts", dir.path());
     const auto tap = dir.path() / "run.tap";
-    const auto run =
-        run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--filter", "^crash$", "--tap", tap.string()});
+    const auto run = run_vxcheck({"--vxlib", VXCHECK_HOST_VXLIB, suite.string(), "--filter",
+                                  "^crash$", "--tap", tap.string()});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_NE(run.out.find("1 cases: 0 passed, 1 failed"), std::string::npos) << run.out;
-    EXPECT_EQ(read_file(tap).substr(0, 62), "TAP version 13\n1..1\nnot ok 1 - crash\n  ---\n  verdict: crashed\n");
+    EXPECT_EQ(read_file(tap).substr(0, 62),
+              "TAP version 13\n1..1\nnot ok 1 - crash\n  ---\n  verdict: crashed\n");
 }
 
 } // namespace

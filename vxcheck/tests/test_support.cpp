@@ -91,8 +91,9 @@ void PrintTo(const TargetUnderTest& target, std::ostream* out)
 
 std::vector<TargetUnderTest> targets_under_test()
 {
-    std::vector<TargetUnderTest> targets = {{std::string(host_arch()), VXCHECK_HOST_VXLIB, VXCHECK_HOST_PREFIX},
-                                            {"riscv64", VXCHECK_RISCV64_VXLIB, VXCHECK_RISCV64_PREFIX}};
+    std::vector<TargetUnderTest> targets = {
+        {std::string(host_arch()), VXCHECK_HOST_VXLIB, VXCHECK_HOST_PREFIX},
+        {"riscv64", VXCHECK_RISCV64_VXLIB, VXCHECK_RISCV64_PREFIX}};
     if (host_arch() == "amd64")
         targets.push_back({"i386", VXCHECK_I386_VXLIB, VXCHECK_I386_PREFIX});
     return targets;

@@ -19,7 +19,8 @@ TEST(VxlibLocation, BuildTreeOfThisProject)
     const auto location = locate_vxlib_in(VXCHECK_HOST_VXLIB, host);
     EXPECT_EQ(location.archive, fs::path(VXCHECK_HOST_VXLIB) / "runtime" / "libvxlib.a");
     EXPECT_EQ(location.link_flags,
-              (std::vector<std::string>{"-L" + (fs::path(VXCHECK_HOST_VXLIB) / "runtime").string(), "-lvxlib"}));
+              (std::vector<std::string>{"-L" + (fs::path(VXCHECK_HOST_VXLIB) / "runtime").string(),
+                                        "-lvxlib"}));
     ASSERT_EQ(location.compile_flags.size(), 2u);
     EXPECT_TRUE(fs::exists(location.compile_flags[0].substr(2) + "/vxlib.h"));
     EXPECT_TRUE(fs::exists(location.compile_flags[1].substr(2) + "/vxlib_version.h"));
@@ -33,11 +34,13 @@ TEST(VxlibLocation, PrefixWithAMultiarchOrAPlainLibFolder)
         SCOPED_TRACE(lib);
         test::TempDir dir;
         test::write_file(dir.path() / "include/vxlib.h", "");
-        test::write_file(dir.path() / "include/vxlib_version.h", "#define VXLIB_VERSION_STRING \"2.3.4\"\n");
+        test::write_file(dir.path() / "include/vxlib_version.h",
+                         "#define VXLIB_VERSION_STRING \"2.3.4\"\n");
         test::write_file(dir.path() / lib / "libvxlib.a", "");
         const auto location = locate_vxlib_in(dir.path(), riscv64);
         EXPECT_EQ(location.archive, dir.path() / lib / "libvxlib.a");
-        EXPECT_EQ(location.compile_flags, (std::vector<std::string>{"-I" + (dir.path() / "include").string()}));
+        EXPECT_EQ(location.compile_flags,
+                  (std::vector<std::string>{"-I" + (dir.path() / "include").string()}));
         EXPECT_EQ(location.link_flags[0], "-L" + (dir.path() / lib).string());
         EXPECT_EQ(location.version, "2.3.4");
     }
@@ -92,7 +95,8 @@ TEST(Toolchain, AVersionThatCannotBeWrittenIsNotKept)
     EXPECT_TRUE(fs::is_empty(dir.path() / "compilers"));
     const auto toolchain = find_toolchain(host, fs::path(VXCHECK_HOST_VXLIB), dir.path());
     for (const auto& entry : fs::directory_iterator(dir.path() / "compilers"))
-        EXPECT_EQ(test::read_file(entry.path()), toolchain.compiler_identity.substr(toolchain.compiler.size() + 1));
+        EXPECT_EQ(test::read_file(entry.path()),
+                  toolchain.compiler_identity.substr(toolchain.compiler.size() + 1));
 }
 
 TEST(Toolchain, FindInPath)

@@ -37,8 +37,10 @@ TEST(VerdictTable, EveryReportAsksTheRow)
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(results_to_junit(run).c_str()));
         EXPECT_EQ(doc.child("testsuites").attribute("failures").as_int(), kind.failure ? 1 : 0);
-        EXPECT_EQ(static_cast<bool>(doc.child("testsuites").child("testsuite").child("testcase").child("failure")),
-                  kind.failure);
+        EXPECT_EQ(
+            static_cast<bool>(
+                doc.child("testsuites").child("testsuite").child("testcase").child("failure")),
+            kind.failure);
 
         std::ostringstream quiet;
         Progress progress(quiet, true, Verbosity::quiet, 1);
@@ -47,7 +49,8 @@ TEST(VerdictTable, EveryReportAsksTheRow)
         EXPECT_EQ(case_line(c).substr(0, kind.label.size()), kind.label);
 
         const auto first_line = summary({c}, 0, 0);
-        EXPECT_NE(first_line.find(fmt::format("{} failed", kind.failure ? 1 : 0)), std::string::npos)
+        EXPECT_NE(first_line.find(fmt::format("{} failed", kind.failure ? 1 : 0)),
+                  std::string::npos)
             << first_line;
     }
 }

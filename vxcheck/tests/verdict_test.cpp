@@ -36,7 +36,8 @@ TEST(Judge, VerdictOfEachOutcome)
     const std::vector<Row> table = {
         {"same output and status", exited(0, "ok\n"), "ok\n", 0, Verdict::passed, ""},
         {"expected status", exited(3, "ok\n"), "ok\n", 3, Verdict::passed, ""},
-        {"other status", exited(1, "ok\n"), "ok\n", 0, Verdict::wrong_status, "exit status 1, expected 0"},
+        {"other status", exited(1, "ok\n"), "ok\n", 0, Verdict::wrong_status,
+         "exit status 1, expected 0"},
         {"other output", exited(0, "no\n"), "ok\n", 0, Verdict::wrong_output,
          "first difference at line 1, column 1 (byte offset 0):\n"
          "  expected line 1: \"ok\"\n  actual   line 1: \"no\""},
@@ -44,10 +45,12 @@ TEST(Judge, VerdictOfEachOutcome)
          "first difference at line 1, column 1 (byte offset 0):\n"
          "  expected line 1: \"ok\"\n  actual   line 1: \"no\"\n  and exit status 2, expected 0"},
         {"signal", killed, "", 0, Verdict::crashed, "killed by SIGSEGV"},
-        {"timeout", late, "", 0, Verdict::timed_out, "no end within 2.5 s; its process group was killed"},
+        {"timeout", late, "", 0, Verdict::timed_out,
+         "no end within 2.5 s; its process group was killed"},
         {"flood", flood, "", 0, Verdict::output_too_large,
          "more than 100 bytes on standard output or error; its process group was killed"},
-        {"not started", unstarted, "", 0, Verdict::crashed, "cannot start x: No such file or directory"},
+        {"not started", unstarted, "", 0, Verdict::crashed,
+         "cannot start x: No such file or directory"},
     };
     const JudgeOptions options{false, false, 2.5, 100};
     for (const auto& row : table) {
@@ -94,7 +97,8 @@ TEST(Judge, FullDiffOnRequest)
     JudgeOptions options;
     options.full_diff = true;
     const auto r = judge("c", {"a\nb\n", 0}, exited(0, "a\nc\n"), options);
-    EXPECT_NE(r.message.find("@@ -1,2 +1,2 @@\n \"a\"\n-\"b\"\n+\"c\"\n"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("@@ -1,2 +1,2 @@\n \"a\"\n-\"b\"\n+\"c\"\n"), std::string::npos)
+        << r.message;
 }
 
 } // namespace
