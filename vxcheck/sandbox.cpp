@@ -71,7 +71,18 @@ constexpr std::uint64_t file_rights =
 
 // A root run gives each running program a user of its own from this range,
 // which no account uses, so that the bound on processes counts its own.
+// Each run takes its own block of the range, found from its pid (below the
+// kernel's largest, 2^22), so that runs at the same time never share a user.
 constexpr uid_t first_sandbox_uid = 0x7ffe0000;
+constexpr uid_t uids_per_run = 512;
+static_assert(first_sandbox_uid + (uid_t{1} << 22) * uids_per_run - 1 < static_cast<uid_t>(-1));
+
+uid_t sandbox_uid(int slot)
+{
+    const auto block = static_cast<uid_t>(::getpid()) % (uid_t{1} << 22);
+    // Beyond uids_per_run cases at once, two running cases share a user.
+    return first_sandbox_uid + block * uids_per_run + static_cast<uid_t>(slot) % uids_per_run;
+}
 
 struct Capabilities {
     int landlock_abi = 0;
@@ -485,7 +496,7 @@ Sandbox::Sandbox(const Confinement& request)
     }
     if (walls.can.root) {
         uid_slot_ = take_uid_slot();
-        uid_ = first_sandbox_uid + static_cast<uid_t>(uid_slot_);
+        uid_ = sandbox_uid(uid_slot_);
         gid_ = uid_;
         ::chown(scratch_.c_str(), uid_, gid_);
         if (!program_.empty())
