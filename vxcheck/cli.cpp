@@ -337,7 +337,8 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
     if (tap_file.is_open() && !tap_file.flush())
         throw SetupError(fmt::format("{}: cannot write", *a.tap));
     const auto& results = outcome.results;
-    display << summary(results.cases, results.wall_s, 5) << not_run_line(outcome, a);
+    display << summary(results.cases, results.wall_s, 5, toolchains.size() > 1)
+            << not_run_line(outcome, a);
     if (toolchains.size() > 1) {
         std::vector<std::string> arches;
         for (const auto& toolchain : toolchains)

@@ -114,7 +114,8 @@ std::string case_report(const CaseResult& r, bool with_target)
     return text;
 }
 
-std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest)
+std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest,
+                    bool with_target)
 {
     std::map<std::string_view, std::size_t> failed_by_verdict;
     std::map<std::string_view, std::size_t> others;
@@ -156,7 +157,8 @@ std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::si
         text += "slowest:\n";
     for (std::size_t i = 0; i < shown; ++i) {
         const auto* c = order[i];
-        text += fmt::format("  {:8.3f} s  {}", c->wall_s, spelled_name(c->name));
+        text += fmt::format("  {:8.3f} s  {}", c->wall_s,
+                            spelled_name(case_label(c->name, c->target, with_target)));
         if (c->report_us.value_or(0) > 0)
             text +=
                 fmt::format("  (timer TOTAL {:.6f} s)", static_cast<double>(*c->report_us) / 1e6);

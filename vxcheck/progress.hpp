@@ -51,8 +51,9 @@ std::string target_table(const std::vector<CaseResult>& cases,
                          const std::vector<std::string>& targets, bool failing_only);
 
 // The counts by verdict, those not run apart from the failures, and the
-// slowest cases by wall time.
-std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest);
+// slowest cases by wall time, each with its target when `with_target`.
+std::string summary(const std::vector<CaseResult>& cases, double wall_s, std::size_t slowest,
+                    bool with_target = false);
 
 // On a terminal one line rewritten in place, with failures printed above
 // it; elsewhere one line per finished case.  The caller gives the elapsed

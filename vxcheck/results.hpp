@@ -58,13 +58,19 @@ struct Versions {
     std::string vxlib;
 };
 
+// The tools that one of the run's targets was built and run with.
+struct TargetVersions {
+    std::string target;
+    Versions versions;
+};
+
 struct RunResults {
     std::optional<std::string> name; // the run's label, given with --name
     std::string vxcheck_version;
     std::string target; // the run's targets, ','-separated: "riscv64" or "riscv64,arm64"
     RunOptionsRecord options;
-    Versions versions;
-    std::string started; // UTC, ISO 8601
+    std::vector<TargetVersions> versions; // each target's, in the order of `target`
+    std::string started;                  // UTC, ISO 8601
     double wall_s = 0;
     std::optional<std::string> interrupted; // the signal that stopped the run: "SIGINT"
     std::vector<CaseResult> cases;          // sorted by name

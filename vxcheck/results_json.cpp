@@ -145,10 +145,49 @@ std::string dumped(const json& j)
     return j.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
+json versions_to_json(const Versions& v)
+{
+    return {{"compiler", v.compiler}, {"emulator", v.emulator}, {"vxlib", v.vxlib}};
+}
+
+Versions versions_from_json(const json& v)
+{
+    return {v.value("compiler", std::string()), v.value("emulator", std::string()),
+            v.value("vxlib", std::string())};
+}
+
+// "versions" holds the first target's, for readers that know of one target;
+// beside it "target_versions" holds each target's by its name.
+void add_versions(json& j, const std::vector<TargetVersions>& versions)
+{
+    j["versions"] = versions_to_json(versions.empty() ? Versions{} : versions.front().versions);
+    if (versions.size() < 2)
+        return;
+    json by_target = json::object();
+    for (const auto& [target, v] : versions)
+        by_target[target] = versions_to_json(v);
+    j["target_versions"] = std::move(by_target);
+}
+
+// Results without "target_versions" hold the versions of their first
+// target only.
+std::vector<TargetVersions> versions_from_run(const json& j, const std::string& targets)
+{
+    if (j.contains("target_versions")) {
+        std::vector<TargetVersions> versions;
+        for (const auto& [target, v] : j.at("target_versions").items())
+            versions.push_back({target, versions_from_json(v)});
+        return versions;
+    }
+    if (!j.contains("versions"))
+        return {};
+    return {{targets.substr(0, targets.find(',')), versions_from_json(j.at("versions"))}};
+}
+
 // Everything but the cases.
 json run_to_json(const RunResults& r)
 {
-    return {
+    json j = {
         {"name", optional_value(r.name)},
         {"vxcheck_version", r.vxcheck_version},
         {"target", r.target},
@@ -158,14 +197,12 @@ json run_to_json(const RunResults& r)
           {"status_in_output", r.options.status_in_output},
           {"filter", optional_value(r.options.filter)},
           {"shard", r.options.shard}}},
-        {"versions",
-         {{"compiler", r.versions.compiler},
-          {"emulator", r.versions.emulator},
-          {"vxlib", r.versions.vxlib}}},
-        {"started", r.started},
-        {"wall_s", r.wall_s},
-        {"interrupted", optional_value(r.interrupted)},
     };
+    add_versions(j, r.versions);
+    j["started"] = r.started;
+    j["wall_s"] = r.wall_s;
+    j["interrupted"] = optional_value(r.interrupted);
+    return j;
 }
 
 void run_from_json(const json& j, RunResults& r)
@@ -181,11 +218,7 @@ void run_from_json(const json& j, RunResults& r)
         r.options.filter = optional_field<std::string>(o, "filter");
         r.options.shard = o.value("shard", std::string("1/1"));
     }
-    if (j.contains("versions")) {
-        const auto& v = j.at("versions");
-        r.versions = {v.value("compiler", std::string()), v.value("emulator", std::string()),
-                      v.value("vxlib", std::string())};
-    }
+    r.versions = versions_from_run(j, r.target);
     r.started = j.value("started", std::string());
     r.wall_s = j.value("wall_s", 0.0);
     r.interrupted = optional_field<std::string>(j, "interrupted");

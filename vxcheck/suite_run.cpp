@@ -297,14 +297,14 @@ std::string joined_targets(const std::vector<Toolchain>& toolchains)
 
 RunResults describe_run(const SuiteOptions& options, const std::vector<Toolchain>& toolchains)
 {
-    const auto& toolchain = toolchains.front();
     RunResults r;
     r.name = options.name;
     r.vxcheck_version = VXCHECK_VERSION;
     r.target = joined_targets(toolchains);
     r.options = {options.jobs, options.timeout_s, options.status_in_output, options.filter_text,
                  options.shard_text};
-    r.versions = toolchain.versions;
+    for (const auto& toolchain : toolchains)
+        r.versions.push_back({toolchain.target.arch, toolchain.versions});
     r.started = utc_now();
     return r;
 }

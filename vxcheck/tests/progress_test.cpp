@@ -144,4 +144,25 @@ TEST(Progress, SummaryWithTheSlowest)
     EXPECT_EQ(summary({}, 0.0, 5), "0 cases: 0 passed, 0 failed, in 0.00 s\n");
 }
 
+// In a run of several targets one case is several results, which only
+// their targets tell apart.
+TEST(Progress, SlowestOfSeveralTargetsNameTheTarget)
+{
+    auto on = [](CaseResult r, const char* target) {
+        r.target = target;
+        return r;
+    };
+    const std::vector<CaseResult> cases = {on(result("sort", Verdict::passed, 2.0), "riscv64"),
+                                           on(result("sort", Verdict::passed, 0.1), "amd64"),
+                                           on(result("a\nb", Verdict::crashed, 0.5), "arm64")};
+    EXPECT_EQ(summary(cases, 3.0, 3, true), "3 cases: 2 passed, 1 failed (1 crashed), in 3.00 s\n"
+                                            "slowest:\n"
+                                            "     2.000 s  sort [riscv64]\n"
+                                            "     0.500 s  a\\x0ab [arm64]\n"
+                                            "     0.100 s  sort [amd64]\n");
+    EXPECT_EQ(summary(cases, 3.0, 1, false), "3 cases: 2 passed, 1 failed (1 crashed), in 3.00 s\n"
+                                             "slowest:\n"
+                                             "     2.000 s  sort\n");
+}
+
 } // namespace

@@ -16,7 +16,7 @@ RunResults sample()
     r.vxcheck_version = "1.0.0";
     r.target = "riscv64";
     r.options = {8, 2.5, true, "^a", "2/3"};
-    r.versions = {"riscv64-linux-gnu-gcc 12", "qemu-riscv64 7.2", "1.0.0"};
+    r.versions = {{"riscv64", {"riscv64-linux-gnu-gcc 12", "qemu-riscv64 7.2", "1.0.0"}}};
     r.started = "2026-12-21T16:00:00Z";
     r.wall_s = 12.5;
     CaseResult passed;
@@ -69,6 +69,33 @@ TEST(ResultsJson, RoundTrip)
     const auto unnamed_text = results_to_json(unnamed);
     EXPECT_TRUE(nlohmann::json::parse(unnamed_text).at("name").is_null());
     EXPECT_EQ(results_from_json(unnamed_text, "x.json").name, std::nullopt);
+}
+
+// Each target's tools, by its name; "versions" stays the first target's, as
+// results of one target have it, and older results of several targets held.
+TEST(ResultsJson, VersionsOfEachTarget)
+{
+    EXPECT_FALSE(nlohmann::json::parse(results_to_json(sample())).contains("target_versions"));
+    auto several = sample();
+    several.target = "riscv64,amd64";
+    several.versions.push_back({"amd64", {"gcc 12.2.0", "", "1.0.0"}});
+    const auto text = results_to_json(several);
+    const auto j = nlohmann::json::parse(text);
+    EXPECT_EQ(j.at("versions").at("compiler"), "riscv64-linux-gnu-gcc 12");
+    EXPECT_EQ(j.at("target_versions"), nlohmann::json::parse(R"({
+        "riscv64": {"compiler": "riscv64-linux-gnu-gcc 12", "emulator": "qemu-riscv64 7.2",
+                    "vxlib": "1.0.0"},
+        "amd64": {"compiler": "gcc 12.2.0", "emulator": "", "vxlib": "1.0.0"}})"));
+    EXPECT_EQ(results_to_json(results_from_json(text, "x.json")), text);
+
+    auto older = j;
+    older.erase("target_versions");
+    const auto read = results_from_json(older.dump(), "older.json");
+    ASSERT_EQ(read.versions.size(), 1u);
+    EXPECT_EQ(read.versions[0].target, "riscv64");
+    EXPECT_EQ(read.versions[0].versions.emulator, "qemu-riscv64 7.2");
+    older.erase("versions");
+    EXPECT_TRUE(results_from_json(older.dump(), "oldest.json").versions.empty());
 }
 
 TEST(ResultsJson, BytesThatAreNotUtf8AreReplaced)

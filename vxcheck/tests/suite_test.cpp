@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -882,6 +883,28 @@ TEST_F(SeveralTargets, EachCaseOnEachTargetInOneRun)
             suite_node.attribute("tests").as_int();
     EXPECT_EQ(tests_by_suite,
               (std::map<std::string, int>{{"vxcheck.amd64", 6}, {"vxcheck.riscv64", 6}}));
+}
+
+// Each target's tools are recorded, and the slowest cases say where they ran.
+TEST_F(SeveralTargets, EachTargetsVersionsAndTheSlowestWithTheirTargets)
+{
+    const auto outcome = run({"--target", "amd64,riscv64", "-q"});
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.out << outcome.err;
+    const auto results = read_results_file(dir.path() / "results.json");
+    ASSERT_EQ(results.versions.size(), 2u);
+    EXPECT_EQ(results.versions[0].target, "amd64");
+    EXPECT_EQ(results.versions[0].versions.emulator, "");
+    EXPECT_EQ(results.versions[1].target, "riscv64");
+    EXPECT_NE(results.versions[1].versions.compiler.find("riscv64"), std::string::npos)
+        << results.versions[1].versions.compiler;
+    EXPECT_NE(results.versions[1].versions.emulator.find("qemu-riscv64"), std::string::npos)
+        << results.versions[1].versions.emulator;
+    const auto slowest = outcome.out.find("slowest:\n");
+    ASSERT_NE(slowest, std::string::npos) << outcome.out;
+    std::istringstream lines(outcome.out.substr(slowest + 9));
+    std::string line;
+    for (int i = 0; i < 5 && std::getline(lines, line); ++i)
+        EXPECT_TRUE(line.ends_with(" [amd64]") || line.ends_with(" [riscv64]")) << line;
 }
 
 TEST_F(SeveralTargets, ACaseWithoutAProgramForATargetFailsNothing)
