@@ -1,11 +1,8 @@
 #include "cli.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <thread>
@@ -17,17 +14,16 @@
 #include "file_text.hpp"
 #include "compare/compare.hpp"
 #include "interrupt.hpp"
-#include "junit.hpp"
 #include "merge.hpp"
 #include "process_runner.hpp"
 #include "report/forms.hpp"
 #include "report/writers.hpp"
 #include "results_json.hpp"
+#include "run_outputs.hpp"
 #include "run_targets.hpp"
 #include "sandbox.hpp"
 #include "setup_error.hpp"
 #include "suite_run.hpp"
-#include "tap.hpp"
 
 namespace fs = std::filesystem;
 
@@ -58,10 +54,7 @@ struct RunArguments {
     std::optional<std::size_t> max_failures;
     unsigned repeat = 1;
     std::string shard = "1/1";
-    std::optional<std::string> json;
-    std::optional<std::string> junit;
-    std::optional<std::string> html;
-    std::optional<std::string> tap;
+    OutputFiles outputs = OutputFiles(run_outputs().size());
     bool quiet = false;
     bool verbose = false;
     std::string sandbox = "auto";
@@ -139,11 +132,9 @@ void add_run_options(CLI::App& app, RunArguments& a)
         ->check(positive);
     app.add_option("--shard", a.shard, "Run the K-th of N stable parts of the suite")
         ->capture_default_str();
-    app.add_option("--json", a.json, "Write the results as JSON");
-    app.add_option("--junit", a.junit, "Write the results as JUnit XML");
-    app.add_option("--html", a.html, "Write the run's report as one self-contained HTML page");
-    app.add_option("--tap", a.tap,
-                   "Write TAP version 13 as cases finish, into this file or - for standard output");
+    const auto outputs = run_outputs();
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        app.add_option(std::string(outputs[i].option), a.outputs[i], std::string(outputs[i].help));
     app.add_flag("-q,--quiet", a.quiet, "Only failures and the summary");
     app.add_flag("-v,--verbose", a.verbose, "A line for every case");
     app.add_option("--sandbox", a.sandbox,
@@ -320,22 +311,11 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
     disable_core_dumps();
     become_subreaper();
     stop_cases_on_interrupt();
-    // With TAP on standard output, what a person reads goes to standard error.
-    const bool tap_out = a.tap == "-";
-    auto& display = tap_out ? err : out;
-    std::ofstream tap_file;
-    if (a.tap && !tap_out) {
-        tap_file.open(*a.tap, std::ios::binary | std::ios::trunc);
-        if (!tap_file)
-            throw SetupError(fmt::format("{}: cannot write: {}", *a.tap, std::strerror(errno)));
-    }
-    TapWriter tap(tap_out ? out : tap_file);
-    std::vector<RunListener*> listeners;
-    if (a.tap)
-        listeners.push_back(&tap);
-    const auto outcome = run_suite(options, toolchains, display, err, listeners);
-    if (tap_file.is_open() && !tap_file.flush())
-        throw SetupError(fmt::format("{}: cannot write", *a.tap));
+    StreamedOutputs streams(a.outputs, out);
+    // With a stream on standard output, what a person reads goes to standard error.
+    auto& display = streams.on_standard_output() ? err : out;
+    const auto outcome = run_suite(options, toolchains, display, err, streams.listeners());
+    streams.finish();
     const auto& results = outcome.results;
     display << summary(results.cases, results.wall_s, 5, toolchains.size() > 1)
             << not_run_line(outcome, a);
@@ -346,16 +326,9 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
         display << target_table(results.cases, arches, terminal);
     }
     display.flush();
-    if (a.json)
-        write_results_file(*a.json, results);
-    if (a.junit)
-        write_results_file(*a.junit, results_to_junit(results));
-    if (a.html) {
-        const auto label =
-            results.name.value_or(fs::path(a.suite).lexically_normal().filename().string());
-        write_file(*a.html, report_html(grade_runs({{label.empty() ? "run" : label, results}},
-                                                   std::nullopt)));
-    }
+    const auto label =
+        results.name.value_or(fs::path(a.suite).lexically_normal().filename().string());
+    write_ended_outputs(a.outputs, {results, label.empty() ? "run" : label});
     if (const int signal = interrupting_signal())
         return 128 + signal;
     return cases_status(outcome);
