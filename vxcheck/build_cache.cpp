@@ -133,7 +133,7 @@ BuildOutcome BuildCache::build(const Case& c) const
 
 std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
 {
-    const auto manifest = read_whole_file(folder_.path() / (key + ".inputs"));
+    const auto manifest = read_file_or_none(folder_.path() / (key + ".inputs"));
     if (!manifest)
         return std::nullopt;
     const auto inputs = parse_manifest(*manifest);
@@ -142,7 +142,7 @@ std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
     const auto result = folder_.path() / result_name(key, *manifest);
     if (fs::exists(result))
         return BuildOutcome{true, result, "", true};
-    if (auto message = read_whole_file(result.string() + ".failed"))
+    if (auto message = read_file_or_none(result.string() + ".failed"))
         return BuildOutcome{false, {}, std::move(*message), true, true};
     return std::nullopt;
 }

@@ -65,19 +65,9 @@ std::vector<std::string> dependencies_of(const std::string& rule)
     return names;
 }
 
-std::optional<std::string> read_whole_file(const fs::path& path)
-{
-    try {
-        return read_file(path);
-    }
-    catch (const FileError&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<std::string> file_digest(const fs::path& path)
 {
-    const auto bytes = read_whole_file(path);
+    const auto bytes = read_file_or_none(path);
     if (!bytes)
         return std::nullopt;
     return ContentHash().add(*bytes).hex();

@@ -22,9 +22,6 @@ struct RecordedInput {
     std::string digest;
 };
 
-// The file's bytes, or none when it cannot be read.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
-
 // A digest of the file's bytes, or none when it cannot be read.
 std::optional<std::string> file_digest(const std::filesystem::path& path);
 

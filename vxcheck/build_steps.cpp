@@ -6,6 +6,7 @@
 
 #include "build_inputs.hpp"
 #include "command_template.hpp"
+#include "file_text.hpp"
 #include "process_runner.hpp"
 #include "results.hpp"
 
@@ -103,7 +104,7 @@ void BuildSteps::gather(const fs::path& dependency_file, const StepResult& resul
 {
     if (result.end == StepEnd::failed_to_run)
         return;
-    const auto rule = read_whole_file(dependency_file);
+    const auto rule = read_file_or_none(dependency_file);
     if (!rule) {
         inputs_known_ = false;
         return;

@@ -83,6 +83,16 @@ std::string read_file(const std::filesystem::path& path)
     return text;
 }
 
+std::optional<std::string> read_file_or_none(const std::filesystem::path& path)
+{
+    try {
+        return read_file(path);
+    }
+    catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
 void write_file(const std::filesystem::path& path, std::string_view text)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

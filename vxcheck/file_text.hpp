@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& path);
+// The file's bytes, or none when it cannot be read, with errno saying why.
+std::optional<std::string> read_file_or_none(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view text);
 
 } // namespace vxcheck

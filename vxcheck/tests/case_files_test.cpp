@@ -2,6 +2,7 @@
 // never taken as empty.  As root every file can be read, so the runs that
 // need an unreadable file run vxcheck as an ordinary user: in a user
 // namespace of its own, owner of the files but without root's powers.
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +64,20 @@ TEST(FileText, AFileThatCannotBeReadIsAnErrorWithTheReason)
               "/dev/full: cannot write: No space left on device");
     vxcheck::write_file(dir.path() / "text", std::string("a\0b", 3));
     EXPECT_EQ(vxcheck::read_file(dir.path() / "text"), std::string("a\0b", 3));
+}
+
+// The build cache names the reason of a file it could not read from errno.
+TEST(FileText, AFileReadOrNoneLeavesTheReasonInErrno)
+{
+    TempDir dir;
+    errno = 0;
+    EXPECT_EQ(vxcheck::read_file_or_none(dir.path() / "absent"), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(vxcheck::read_file_or_none(dir.path()), std::nullopt);
+    EXPECT_EQ(errno, EISDIR);
+    vxcheck::write_file(dir.path() / "text", "bytes");
+    EXPECT_EQ(vxcheck::read_file_or_none(dir.path() / "text"), "bytes");
 }
 
 // The output is capped at --output-limit, so an expected file can be read
