@@ -290,14 +290,6 @@ std::vector<Toolchain> run_toolchains(const RunArguments& a, const SuiteOptions&
     return toolchains;
 }
 
-std::string joined(const std::vector<Toolchain>& toolchains)
-{
-    std::string text;
-    for (const auto& toolchain : toolchains)
-        text += (text.empty() ? "" : ",") + toolchain.target.arch;
-    return text;
-}
-
 int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream& err, bool terminal)
 {
     auto options = suite_options(a, terminal);
@@ -305,9 +297,9 @@ int run_suite_and_report(const RunArguments& a, std::ostream& out, std::ostream&
     options.selection = make_selection(a, failed_targets);
     const auto toolchains = run_toolchains(a, options, err);
     // Results of other targets are another run's.
-    if (a.failed && failed_targets != joined(toolchains))
+    if (a.failed && failed_targets != joined_targets(toolchains))
         throw SetupError(fmt::format("--failed: {} holds results for {}, not for {}", *a.failed,
-                                     failed_targets, joined(toolchains)));
+                                     failed_targets, joined_targets(toolchains)));
     disable_core_dumps();
     become_subreaper();
     stop_cases_on_interrupt();

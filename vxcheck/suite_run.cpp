@@ -287,14 +287,6 @@ CaseResult run_item(const Case& c, const BuildCache& cache, const Toolchain& too
     return result;
 }
 
-std::string joined_targets(const std::vector<Toolchain>& toolchains)
-{
-    std::string text;
-    for (const auto& toolchain : toolchains)
-        text += (text.empty() ? "" : ",") + toolchain.target.arch;
-    return text;
-}
-
 RunResults describe_run(const SuiteOptions& options, const std::vector<Toolchain>& toolchains)
 {
     RunResults r;
@@ -310,6 +302,14 @@ RunResults describe_run(const SuiteOptions& options, const std::vector<Toolchain
 }
 
 } // namespace
+
+std::string joined_targets(const std::vector<Toolchain>& toolchains)
+{
+    std::string text;
+    for (const auto& toolchain : toolchains)
+        text += (text.empty() ? "" : ",") + toolchain.target.arch;
+    return text;
+}
 
 fs::path cache_folder(const SuiteOptions& options, std::string_view arch)
 {

@@ -54,6 +54,9 @@ struct SuiteOutcome {
     std::size_t not_run = 0; // cases left out after --max-failures was reached, or by an interrupt
 };
 
+// The run's targets as its results name them: ','-separated.
+std::string joined_targets(const std::vector<Toolchain>& toolchains);
+
 // The build cache of the run's target.
 std::filesystem::path cache_folder(const SuiteOptions& options, std::string_view arch);
 
