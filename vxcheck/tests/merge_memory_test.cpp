@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <iostream>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -48,25 +46,12 @@ RunResults large_part(const std::string& shard, std::size_t first, std::size_t c
 // The peak resident memory of `vxcheck merge` on the parts, in KiB.
 long merge_peak_kib(const std::vector<std::string>& parts, const fs::path& output)
 {
-    std::vector<std::string> words = {VXCHECK_PATH, "merge"};
-    words.insert(words.end(), parts.begin(), parts.end());
-    words.insert(words.end(), {"-o", output.string()});
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return -1;
-    int status = 0;
+    std::vector<std::string> args = {"merge"};
+    args.insert(args.end(), parts.begin(), parts.end());
+    args.insert(args.end(), {"-o", output.string()});
+    const pid_t pid = start_vxcheck(args, {{}, StreamTo("/dev/null"), {}});
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    const int status = wait_for(pid, &usage);
     return WIFEXITED(status) && WEXITSTATUS(status) == 1 ? usage.ru_maxrss : -1;
 }
 

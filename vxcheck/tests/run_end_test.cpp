@@ -7,8 +7,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <set>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,50 +42,22 @@ class Started {
 public:
     // Standard output goes to `stdout_fd` when one is given.
     Started(const std::vector<std::string>& args, const fs::path& dir, int stdout_fd = -1)
-        : out_path_((dir / "stdout").string()), err_path_((dir / "stderr").string())
+        : out_path_(dir / "stdout"), err_path_(dir / "stderr"),
+          pid_(start_vxcheck(args, {StreamTo("/dev/null"),
+                                    stdout_fd >= 0 ? StreamTo::descriptor(stdout_fd) : out_path_,
+                                    err_path_}))
     {
-        std::vector<std::string> words = {VXCHECK_PATH};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (stdout_fd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int error = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            throw std::runtime_error("cannot start vxcheck");
     }
 
     pid_t pid() const { return pid_; }
-
-    // Waits for its end: its wait status, and what it used.
-    int wait()
-    {
-        int status = 0;
-        while (::wait4(pid_, &status, 0, &usage_) < 0 && errno == EINTR) {
-        }
-        return status;
-    }
-
-    const rusage& usage() const { return usage_; }
+    int wait() const { return wait_for(pid_); }
     std::string out() const { return read_file(out_path_); }
     std::string err() const { return read_file(err_path_); }
 
 private:
-    std::string out_path_;
-    std::string err_path_;
-    pid_t pid_ = 0;
-    rusage usage_{};
+    fs::path out_path_;
+    fs::path err_path_;
+    pid_t pid_;
 };
 
 class RunEnd : public ::testing::Test {

@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <set>
 #include <sstream>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -702,27 +701,6 @@ TEST(WhatACaseSees, ItsOwnStartWhateverTheCallerHad)
     }
 }
 
-// vxcheck started in the background, its output kept in a file.
-pid_t start_vxcheck(const std::vector<std::string>& args, const fs::path& log)
-{
-    std::vector<std::string> words = {VXCHECK_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 // The line a case writes into the FIFO, or none when vxcheck ended first.
 std::optional<std::string> line_from(const fs::path& fifo, pid_t vxcheck)
 {
@@ -775,8 +753,8 @@ int main(void)
     const auto log = dir.path() / "log";
     // The case tells its pids through a fifo, outside the sandbox's walls.
     const pid_t vxcheck = start_vxcheck(
-        {"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", "--sandbox=off", suite.string()}, log);
-    ASSERT_GT(vxcheck, 0);
+        {"--vxlib", VXCHECK_HOST_VXLIB, "--timeout", "600", "--sandbox=off", suite.string()},
+        {StreamTo("/dev/null"), log, StreamTo::descriptor(1)});
     const auto line = line_from(fifo, vxcheck);
     ASSERT_TRUE(line) << read_file(log);
     int case_pid = 0;
@@ -786,8 +764,7 @@ int main(void)
     EXPECT_TRUE(ends(case_pid)) << "the case outlived vxcheck";
     EXPECT_TRUE(ends(child_pid)) << "the case's child outlived vxcheck";
     ASSERT_TRUE(ends(vxcheck));
-    int status = 0;
-    ASSERT_EQ(::waitpid(vxcheck, &status, 0), vxcheck);
+    const int status = wait_for(vxcheck);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
         << status << read_file(log);
 }

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "target/targets.hpp"
@@ -63,6 +67,55 @@ ProcessOutcome run_vxcheck(const std::vector<std::string>& args,
     request.timeout = std::chrono::minutes(5);
     request.output_limit = 64u << 20;
     return run_process(request);
+}
+
+StreamTo StreamTo::descriptor(int fd)
+{
+    StreamTo stream;
+    stream.fd = fd;
+    return stream;
+}
+
+namespace {
+
+void add_stream(posix_spawn_file_actions_t& actions, int to, const StreamTo& stream)
+{
+    if (stream.fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stream.fd, to);
+    else if (!stream.file.empty())
+        posix_spawn_file_actions_addopen(&actions, to, stream.file.c_str(),
+                                         to == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}
+
+} // namespace
+
+pid_t start_vxcheck(const std::vector<std::string>& args, const Streams& streams)
+{
+    std::vector<std::string> words = {VXCHECK_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    add_stream(actions, 0, streams.in);
+    add_stream(actions, 1, streams.out);
+    add_stream(actions, 2, streams.err);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error(std::string("cannot start vxcheck: ") + std::strerror(error));
+    return pid;
+}
+
+int wait_for(pid_t pid, rusage* usage)
+{
+    int status = 0;
+    while (::wait4(pid, &status, 0, usage) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
 bool ends(pid_t pid, std::chrono::milliseconds limit)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include "process_runner.hpp"
@@ -41,6 +42,33 @@ std::filesystem::path copy_fixture(const std::string& name, const std::filesyste
 // unless one is given.
 ProcessOutcome run_vxcheck(const std::vector<std::string>& args,
                            std::optional<std::vector<std::string>> environment = std::nullopt);
+
+// A standard stream of a vxcheck started in the background: the caller's
+// own when neither is given, else a file made anew (opened for reading on
+// standard input) or a descriptor.  They are set up in the order in, out,
+// err, so that an err of descriptor(1) follows standard output.
+struct StreamTo {
+    StreamTo() = default;
+    StreamTo(std::filesystem::path path) : file(std::move(path)) {}
+    static StreamTo descriptor(int fd);
+
+    std::filesystem::path file;
+    int fd = -1;
+};
+
+struct Streams {
+    StreamTo in;
+    StreamTo out;
+    StreamTo err;
+};
+
+// vxcheck started as a user starts it, with this process's environment, and
+// left running, so that the test may signal it or wait for it.  Throws
+// when it cannot be started.
+pid_t start_vxcheck(const std::vector<std::string>& args, const Streams& streams);
+
+// The wait status of the started process once it ends, and what it used.
+int wait_for(pid_t pid, rusage* usage = nullptr);
 
 // Whether the process ends within the limit, which only a process that was
 // not killed reaches; one that is already gone has ended.
