@@ -88,15 +88,6 @@ int open_pidfd(pid_t pid)
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-std::vector<char*> c_strings(const std::vector<std::string>& words)
-{
-    std::vector<char*> result;
-    for (const auto& w : words)
-        result.push_back(const_cast<char*>(w.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
-
 struct Stream {
     int fd;
     std::string* text;
@@ -340,6 +331,15 @@ void end_descendants(const Sandbox* sandbox)
 }
 
 } // namespace
+
+std::vector<char*> c_strings(const std::vector<std::string>& words)
+{
+    std::vector<char*> result;
+    for (const auto& w : words)
+        result.push_back(const_cast<char*>(w.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
 
 std::vector<std::string> reduced_environment()
 {

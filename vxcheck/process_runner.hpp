@@ -55,6 +55,9 @@ std::optional<std::string> command_output(const std::vector<std::string>& argv,
 // an interrupted run leaves none behind.  Safe to call from any thread.
 void kill_running_groups();
 
+// The words as exec takes them: pointers into `words`, then a null pointer.
+std::vector<char*> c_strings(const std::vector<std::string>& words);
+
 // The environment a case gets: a PATH and the C locale.
 std::vector<std::string> reduced_environment();
 

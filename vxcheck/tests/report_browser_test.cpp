@@ -1,13 +1,17 @@
 // The report's page as a reader sees it: headless Chromium renders the page
 // of five fixture runs, and the test reads back the rendered DOM and a
-// screenshot at 1280x800.
+// screenshot at 1280x800, and clicks the filter as a reader would.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <png.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include "devtools_pipe.hpp"
 #include "process_runner.hpp"
 #include "target/toolchain.hpp"
 #include "test_support.hpp"
@@ -15,6 +19,7 @@
 namespace fs = std::filesystem;
 using namespace vxcheck;
 using namespace vxcheck::test;
+using json = nlohmann::json;
 
 namespace {
 
@@ -97,9 +102,9 @@ protected:
 
     fs::path page() const { return dir_.path() / "report.html"; }
 
-    // Chromium on the page with a profile of its own in the test's folder,
-    // and nothing reached beyond the file.
-    ProcessOutcome browse(const std::vector<std::string>& what)
+    // Chromium with a profile of its own in the test's folder, reaching
+    // nothing beyond the file.
+    std::vector<std::string> chromium_argv() const
     {
         std::vector<std::string> argv{*chromium_,
                                       "--headless",
@@ -112,12 +117,22 @@ protected:
                                       "--user-data-dir=" + (dir_.path() / "profile").string()};
         if (::geteuid() == 0)
             argv.push_back("--no-sandbox"); // Chromium refuses its sandbox to root
-        argv.insert(argv.end(), what.begin(), what.end());
-        argv.push_back("file://" + page().string());
+        return argv;
+    }
+
+    std::vector<std::string> chromium_environment() const
+    {
+        return {"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string(), "LANG=C.UTF-8"};
+    }
+
+    // Chromium on the page.
+    ProcessOutcome browse(const std::vector<std::string>& what)
+    {
         ProcessRequest request;
-        request.argv = argv;
-        request.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string(),
-                               "LANG=C.UTF-8"};
+        request.argv = chromium_argv();
+        request.argv.insert(request.argv.end(), what.begin(), what.end());
+        request.argv.push_back("file://" + page().string());
+        request.environment = chromium_environment();
         request.timeout = std::chrono::seconds(120);
         return run_process(request);
     }
@@ -125,6 +140,90 @@ protected:
     TempDir dir_;
     std::optional<std::string> chromium_;
 };
+
+// The report's page in a browser, driven as a reader drives it: opened,
+// clicked with the mouse, and read back as the browser lays it out.
+class DrivenPage {
+public:
+    explicit DrivenPage(DevToolsPipe& browser) : browser_(browser)
+    {
+        const auto targets = browser.call("Target.getTargets").at("targetInfos");
+        const auto tab = std::find_if(targets.begin(), targets.end(), [](const json& target) {
+            return target.at("type") == "page";
+        });
+        if (tab == targets.end())
+            throw std::runtime_error("chromium opened no page: " + targets.dump());
+        session_ = browser
+                       .call("Target.attachToTarget",
+                             {{"targetId", tab->at("targetId")}, {"flatten", true}})
+                       .at("sessionId");
+        browser.call("Page.enable", json::object(), session_);
+    }
+
+    void open(const std::string& url)
+    {
+        const auto navigated = browser_.call("Page.navigate", {{"url", url}}, session_);
+        if (navigated.contains("errorText"))
+            throw std::runtime_error(url + ": " + navigated.at("errorText").get<std::string>());
+        browser_.wait_for("Page.loadEventFired", session_);
+    }
+
+    json evaluate(const std::string& expression)
+    {
+        const auto answer = browser_.call(
+            "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, session_);
+        if (answer.contains("exceptionDetails"))
+            throw std::runtime_error(expression + ": " + answer.at("exceptionDetails").dump());
+        return answer.at("result").value("value", json());
+    }
+
+    // A press and release of the mouse's left button in the middle of the
+    // element, scrolled into view first.
+    void click(const std::string& element)
+    {
+        const auto point = evaluate(fmt::format(
+            "(() => {{ const e = {}; e.scrollIntoView({{block: 'center'}}); "
+            "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; }})()",
+            element));
+        for (const auto* type : {"mousePressed", "mouseReleased"})
+            browser_.call("Input.dispatchMouseEvent",
+                          {{"type", type},
+                           {"x", point.at(0)},
+                           {"y", point.at(1)},
+                           {"button", "left"},
+                           {"clickCount", 1}},
+                          session_);
+    }
+
+private:
+    DevToolsPipe& browser_;
+    std::string session_;
+};
+
+// What a reader sees of the page: the rows of the matrix by case, its run
+// columns, the rows of the table of runs, how many messages, the verdicts
+// whose shown cells are faded, and the filter's labels that look off.
+constexpr const char* what_is_shown = R"((() => {
+  const shown = e => e.getClientRects().length > 0;
+  const text = e => e.textContent;
+  const verdict = c => [...c.classList].find(k => k.startsWith('v-')).slice(2);
+  return {
+    cases: [...document.querySelectorAll('#matrix tr.case')].filter(shown).map(r => text(r.querySelector('th'))),
+    columns: [...document.querySelectorAll('#matrix thead th[class]')].filter(shown).map(text),
+    runs: [...document.querySelectorAll('#runs tbody tr')].filter(shown).map(r => text(r.querySelector('th'))),
+    messages: [...document.querySelectorAll('article.message')].filter(shown).length,
+    faded: [...new Set([...document.querySelectorAll('#matrix tr.case td')]
+        .filter(c => shown(c) && getComputedStyle(c).opacity < 1).map(verdict))].sort(),
+    off: [...document.querySelectorAll('#filter label')].filter(l => getComputedStyle(l).opacity < 1).map(text)
+  };
+})())";
+
+// The filter's label that reads `text`, as a reader finds it.
+std::string filter_label(const std::string& text)
+{
+    return fmt::format(
+        "[...document.querySelectorAll('#filter label')].find(l => l.textContent === '{}')", text);
+}
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -203,6 +302,65 @@ TEST_F(ReportInBrowser, TheFirstScreenHoldsTheWholeMatrixAndNothingIsCutOff)
     // Nothing runs past the right edge: the last columns are background.
     EXPECT_EQ(picture.count(white, picture.width - 24, 0, picture.width, picture.height),
               24u * picture.height);
+}
+
+// The filter is check boxes under labels, which style rules read: a click
+// on a run's label hides its column, its row of the runs and its messages;
+// on a verdict's label it fades that verdict's cells and hides the cases
+// left with none of the other verdicts in the runs shown; a second click
+// undoes the first.
+TEST_F(ReportInBrowser, TheFilterShowsOnlyTheRunsAndVerdictsLeftOn)
+{
+    auto argv = chromium_argv();
+    argv.insert(argv.end(), {"--remote-debugging-pipe", "--window-size=1280,800", "about:blank"});
+    DevToolsPipe browser(argv, chromium_environment(), dir_.path() / "chromium.log",
+                         std::chrono::seconds(120));
+    DrivenPage driven(browser);
+    const json every_case = {
+        "basics/hello", "basics/sum", "big/sort",     "crash/null",
+        "io/echo",      "loops/fib",  "loops/primes", "syntax/missing_semicolon"};
+    const json every_run = {"alice", "bob", "carol", "dave", "erin"};
+    const auto seen = [](json cases, json columns, int messages, json faded, json off) {
+        return json{{"cases", cases},       {"columns", columns}, {"runs", columns},
+                    {"messages", messages}, {"faded", faded},     {"off", off}};
+    };
+    struct Row {
+        const char* title;
+        std::vector<std::string> clicks;
+        json shown;
+    };
+    const std::vector<Row> table = {
+        {"untouched", {}, seen(every_case, every_run, 7, json::array(), json::array())},
+        {"without bob",
+         {"bob"},
+         seen(every_case, {"alice", "carol", "dave", "erin"}, 6, json::array(), {"bob"})},
+        {"without passed",
+         {"passed"},
+         seen({"basics/sum", "big/sort", "crash/null", "io/echo", "loops/fib", "loops/primes",
+               "syntax/missing_semicolon"},
+              every_run, 7, {"passed"}, {"passed"})},
+        {"without passed, carol and erin",
+         {"passed", "carol", "erin"},
+         seen({"io/echo", "loops/fib", "syntax/missing_semicolon"}, {"alice", "bob", "dave"}, 3,
+              {"passed"}, {"carol", "erin", "passed"})},
+        {"without passed and not-run",
+         {"passed", "not-run"},
+         seen({"basics/sum", "big/sort", "crash/null", "loops/fib", "loops/primes",
+               "syntax/missing_semicolon"},
+              every_run, 7, {"passed"}, {"passed", "not-run"})},
+        {"passed off and on again",
+         {"passed", "passed"},
+         seen(every_case, every_run, 7, json::array(), json::array())},
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& row = table[i];
+        SCOPED_TRACE(row.title);
+        // A page of its own for each row, so that no box keeps an earlier click.
+        driven.open(fmt::format("file://{}?{}", page().string(), i));
+        for (const auto& label : row.clicks)
+            driven.click(filter_label(label));
+        EXPECT_EQ(driven.evaluate(what_is_shown), row.shown);
+    }
 }
 
 } // namespace
