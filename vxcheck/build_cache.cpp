@@ -18,15 +18,13 @@ namespace vxcheck {
 
 namespace {
 
-// A rename is atomic, so that a run reading the cache at the same time
-// sees a whole file or none.
-void rename_checked(const fs::path& from, const fs::path& to)
+// Published, so that a run reading the cache at the same time sees a
+// whole file or none.
+void check_kept(const std::error_code& error, const fs::path& path)
 {
-    std::error_code error;
-    fs::rename(from, to, error);
     if (error)
         throw std::runtime_error(
-            fmt::format("cannot write the build cache: {}: {}", to.string(), error.message()));
+            fmt::format("cannot write the build cache: {}: {}", path.string(), error.message()));
 }
 
 class BuildFolder {
@@ -149,8 +147,8 @@ std::optional<BuildOutcome> BuildCache::lookup(const std::string& key) const
 
 // A build that ran to an answer is kept when every input it read is known;
 // a successful one is moved into the cache in any case, for the run to use.
-// Every write is checked before its rename, so that a failed one (a full
-// disk) never leaves a file that a later run takes for a build's answer.
+// A failed write (a full disk) is never published, so that it leaves no
+// file that a later run takes for a build's answer.
 BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps,
                               const StepResult& result, const fs::path& work,
                               const fs::path& executable) const
@@ -164,16 +162,16 @@ BuildOutcome BuildCache::keep(const std::string& key, const BuildSteps& steps,
     const auto manifest = manifest_text(inputs.value_or(std::vector<RecordedInput>{}));
     const auto result_path = folder_.path() / result_name(key, manifest);
     if (ok) {
-        rename_checked(executable, result_path);
+        check_kept(move_into_place(executable, result_path), result_path);
     }
     else {
-        write_file(work / "failed", result.message);
-        rename_checked(work / "failed", result_path.string() + ".failed");
+        const auto failed = result_path.string() + ".failed";
+        check_kept(publish_file(failed, result.message, work), failed);
     }
     // Last, so that a run that reads the manifest finds its result.
     if (inputs) {
-        write_file(work / "inputs", manifest);
-        rename_checked(work / "inputs", folder_.path() / (key + ".inputs"));
+        const auto manifest_path = folder_.path() / (key + ".inputs");
+        check_kept(publish_file(manifest_path, manifest, work), manifest_path);
     }
     return {ok, ok ? result_path : fs::path(), result.message, false, !ok};
 }

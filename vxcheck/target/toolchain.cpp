@@ -107,19 +107,11 @@ std::string compiler_version_text(const std::string& compiler, const fs::path& c
         return read_file(entry);
     const auto text = version_text(compiler);
     fs::create_directories(entry.parent_path(), error);
-    // Written whole beside the entry, then renamed, so that a run reading
-    // it at the same time never sees a part.  A driver that gave no answer
-    // is asked again next time; a write that failed is not kept.
-    const auto partial = entry.string() + "." + std::to_string(::getpid());
-    try {
-        if (!error && !text.empty()) {
-            write_file(partial, text);
-            fs::rename(partial, entry, error);
-        }
-    }
-    catch (const FileError&) {
-    }
-    fs::remove(partial, error);
+    // Published, so that a run reading it at the same time never sees a
+    // part.  A driver that gave no answer is asked again next time; a write
+    // that failed is not kept, and needs no word: the answer is in hand.
+    if (!error && !text.empty())
+        publish_file(entry, text, entry.parent_path());
     return text;
 }
 
