@@ -1,5 +1,6 @@
 #include "file_text.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -89,6 +90,9 @@ std::size_t InputFile::read(char* buffer, std::size_t size)
 
 std::size_t InputFile::append_to(std::string& text, std::size_t size)
 {
+    // A piece at a time: the room asked for may be the whole output limit,
+    // and making it ready would cost far more than most files hold.
+    size = std::min(size, piece);
     const auto start = text.size();
     text.resize(start + size);
     const auto got = read(text.data() + start, size);

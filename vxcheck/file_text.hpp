@@ -33,7 +33,7 @@ public:
 
     // Up to `size` bytes into `buffer`; 0 at the end of the file.
     std::size_t read(char* buffer, std::size_t size);
-    // Appends up to `size` bytes to `text`; how many it appended.
+    // Appends what one read gives, up to `size` bytes; how many it appended.
     std::size_t append_to(std::string& text, std::size_t size);
     // The size the file has now (the bytes a regular file holds).
     std::uint64_t size() const;

@@ -94,6 +94,25 @@ TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
     }
 }
 
+// An expected output of many reads' worth, within the limit, is kept whole.
+TEST(LoadExpectation, AnOutputOfManyPiecesWithinTheLimitIsKeptWhole)
+{
+    std::string output;
+    for (int line = 0; output.size() < 300000; ++line)
+        output += std::to_string(line) + "\n";
+    test::TempDir dir;
+    Case c;
+    c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
+    c.program = dir.path() / "c";
+    c.expected = dir.path() / "c.out";
+    test::write_file(*c.expected, output + "7\n");
+    const auto loaded = load_expectation(c, true, 1 << 20);
+    ASSERT_TRUE(loaded.expectation) << loaded.problem;
+    EXPECT_FALSE(loaded.expectation->unread.has_value());
+    EXPECT_EQ(loaded.expectation->output, output);
+    EXPECT_EQ(loaded.expectation->status, 7);
+}
+
 // An expected output longer than the limit is kept only in part, and its
 // first difference from any output within the limit reads as the whole's.
 TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
