@@ -285,13 +285,24 @@ void add_run_rule(std::vector<std::pair<int, std::uint64_t>>& rules, const fs::p
     rules.emplace_back(fd, rights_for(fd, wanted));
 }
 
+// On a merged /usr, /bin, /lib and the others are links into /usr, which
+// its own rule covers: a rule less for every program started.
+bool link_into_usr(const char* folder)
+{
+    std::error_code error;
+    return fs::is_symlink(folder, error) &&
+           fs::canonical(folder, error).string().starts_with("/usr/");
+}
+
 // What any program needs to start and run: the system's programs and
 // libraries, the loader's cache, the number of processors, and the devices
 // that stand for nothing.
 void add_system_rules(std::vector<std::pair<int, std::uint64_t>>& rules, std::uint64_t fs_rights)
 {
-    for (const char* folder : {"/usr", "/lib", "/lib64", "/lib32", "/libx32", "/bin", "/sbin"})
-        add_run_rule(rules, folder, read_and_run);
+    add_run_rule(rules, "/usr", read_and_run);
+    for (const char* folder : {"/lib", "/lib64", "/lib32", "/libx32", "/bin", "/sbin"})
+        if (!link_into_usr(folder))
+            add_run_rule(rules, folder, read_and_run);
     for (const char* file :
          {"/etc/ld.so.cache", "/sys/devices/system/cpu", "/dev/urandom", "/dev/random"})
         add_run_rule(rules, file, fs_read_file | fs_read_dir);
@@ -396,6 +407,16 @@ bool copy_program(const fs::path& from, const std::string& to)
     return ok;
 }
 
+// Whether a case's program may run from where it is: as the run's own
+// user it may whenever vxcheck may; a user of the case's own (under root)
+// needs a file that anyone may run, or an emulator, which only reads it.
+bool runnable_in_place(const fs::path& program, bool emulated)
+{
+    struct stat info {};
+    return !walls.can.root || emulated ||
+           (::stat(program.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0);
+}
+
 struct ScratchRootRemover {
     ~ScratchRootRemover()
     {
@@ -483,9 +504,8 @@ Sandbox::Sandbox(const Confinement& request)
         throw std::runtime_error(fmt::format("cannot make a scratch folder in {}: {}",
                                              walls.scratch_root, std::strerror(errno)));
     scratch_ = pattern;
-    if (kind_ == Confinement::Kind::program) {
-        // A copy of its own, which no build of the same program can replace
-        // meanwhile and which it may change without harm to the cache.
+    if (kind_ == Confinement::Kind::program && !runnable_in_place(request.file, emulated_)) {
+        // A copy that the case's own user may run.
         program_ = scratch_ + "/" + request.file.filename().string();
         if (!copy_program(request.file, program_)) {
             const int error = errno;
@@ -528,6 +548,10 @@ Sandbox::Sandbox(const Confinement& request)
     }
     add_rule(scratch_, every_fs_right(abi), true);
     if (kind_ == Confinement::Kind::program) {
+        // Its file alone, to read and run but never to change, wherever it
+        // is (the suite, the build cache).
+        if (program_.empty())
+            add_rule(request.file, read_and_run, true);
         for (const auto& word : request.emulator)
             if (word.starts_with('/'))
                 add_rule(word, read_and_run, false);
@@ -595,8 +619,13 @@ const char* Sandbox::apply() const noexcept
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[2] = {};
         data[0].effective = data[0].permitted = data[0].inheritable = 1u << CAP_DAC_READ_SEARCH;
-        if (::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0 || ::setgroups(0, nullptr) != 0 ||
-            ::setresgid(gid_, gid_, gid_) != 0 || ::setresuid(uid_, uid_, uid_) != 0)
+        // The system calls themselves: the C library's wrappers would have
+        // every thread of vxcheck, whose memory the child still shares,
+        // change user too, and wait for threads that are not the child's.
+        if (::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0 ||
+            ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+            ::syscall(SYS_setresgid, gid_, gid_, gid_) != 0 ||
+            ::syscall(SYS_setresuid, uid_, uid_, uid_) != 0)
             return "change of user";
         if (::syscall(SYS_capset, &header, data) != 0 ||
             ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_READ_SEARCH, 0, 0) != 0)

@@ -49,7 +49,7 @@ bool sandbox_active();
 struct Confinement {
     enum class Kind { none, program, compiler };
     Kind kind = Kind::none;
-    // program: the file it runs (a copy of it, in fact); compiler: its source.
+    // program: the file it runs; compiler: its source.
     std::filesystem::path file;
     // compiler: the folder it writes its output in.
     std::filesystem::path output;
@@ -79,7 +79,8 @@ public:
     // case's program).
     const std::string& scratch() const { return scratch_; }
     bool scratch_is_working_folder() const { return kind_ == Confinement::Kind::program; }
-    // A program's copy in its scratch folder, run instead of the file.
+    // A program's copy in its scratch folder, run instead of the file, or
+    // empty when the file runs where it is.
     const std::string& program() const { return program_; }
     // Learns what marks the processes of the confinement, once its first
     // one has been started.
@@ -90,11 +91,7 @@ public:
     std::string limit_reached(double cpu_s, long max_rss_kib, int signal) const;
 
 private:
-    struct Rule {
-        int fd;
-        std::uint64_t access;
-    };
-    void add_rule(const std::filesystem::path& path, std::uint64_t access, bool owned);
+    void add_rule(const std::filesystem::path& path, std::uint64_t access, bool required);
     void add_shared_files(const std::filesystem::path& source);
 
     Confinement::Kind kind_;
@@ -102,7 +99,6 @@ private:
     bool emulated_ = false;
     std::string scratch_;
     std::string program_;
-    std::vector<int> owned_fds_;
     int ruleset_ = -1;
     int uid_slot_ = -1;
     uid_t uid_ = 0;
