@@ -111,23 +111,26 @@ struct RunWalls {
 
 RunWalls walls;
 
-std::mutex uid_slots_lock;
-std::set<int> uid_slots;
+// Each running confinement holds a slot of the run: a scratch folder,
+// emptied for the next holder rather than made and removed each time
+// (which costs more than all the walls together), and under root a user.
+std::mutex slots_lock;
+std::set<int> slots_taken;
 
-int take_uid_slot()
+int take_slot()
 {
-    const std::lock_guard lock(uid_slots_lock);
+    const std::lock_guard lock(slots_lock);
     int slot = 0;
-    while (uid_slots.count(slot) != 0)
+    while (slots_taken.count(slot) != 0)
         ++slot;
-    uid_slots.insert(slot);
+    slots_taken.insert(slot);
     return slot;
 }
 
-void give_uid_slot(int slot)
+void give_slot(int slot)
 {
-    const std::lock_guard lock(uid_slots_lock);
-    uid_slots.erase(slot);
+    const std::lock_guard lock(slots_lock);
+    slots_taken.erase(slot);
 }
 
 long landlock_create_ruleset(const RulesetAttributes* attributes, std::size_t size, unsigned flags)
@@ -495,30 +498,44 @@ std::string configure_sandbox(const SandboxSettings& settings)
     return line.empty() ? "" : "sandbox: without " + line;
 }
 
+Sandbox::Slot::Slot()
+    : number(take_slot()), folder(walls.scratch_root + "/" + std::to_string(number))
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        give_slot(number);
+        throw std::runtime_error(fmt::format("cannot make a scratch folder in {}: {}",
+                                             walls.scratch_root, std::strerror(error)));
+    }
+}
+
+// What the holder left is removed; a folder that cannot be emptied goes
+// whole, to be made anew by the next holder.
+Sandbox::Slot::~Slot()
+{
+    ::chmod(folder.c_str(), 0700);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        remove_tree(entry.path());
+    if (error || !fs::is_empty(folder, error) || error)
+        remove_tree(folder);
+    give_slot(number);
+}
+
 Sandbox::Sandbox(const Confinement& request)
     : kind_(request.kind), cpu_limit_(request.cpu_limit), emulated_(!request.emulator.empty())
 {
-    std::string pattern = walls.scratch_root +
-                          (kind_ == Confinement::Kind::program ? "/case-XXXXXX" : "/build-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error(fmt::format("cannot make a scratch folder in {}: {}",
-                                             walls.scratch_root, std::strerror(errno)));
-    scratch_ = pattern;
     if (kind_ == Confinement::Kind::program && !runnable_in_place(request.file, emulated_)) {
         // A copy that the case's own user may run.
-        program_ = scratch_ + "/" + request.file.filename().string();
-        if (!copy_program(request.file, program_)) {
-            const int error = errno;
-            remove_tree(scratch_);
+        program_ = slot_.folder + "/" + request.file.filename().string();
+        if (!copy_program(request.file, program_))
             throw std::runtime_error(fmt::format("cannot copy {} into its scratch folder: {}",
-                                                 request.file.string(), std::strerror(error)));
-        }
+                                                 request.file.string(), std::strerror(errno)));
     }
     if (walls.can.root) {
-        uid_slot_ = take_uid_slot();
-        uid_ = sandbox_uid(uid_slot_);
+        uid_ = sandbox_uid(slot_.number);
         gid_ = uid_;
-        ::chown(scratch_.c_str(), uid_, gid_);
+        ::chown(slot_.folder.c_str(), uid_, gid_);
         if (!program_.empty())
             ::chown(program_.c_str(), uid_, gid_);
         if (kind_ == Confinement::Kind::compiler)
@@ -546,7 +563,7 @@ Sandbox::Sandbox(const Confinement& request)
         const PathBeneath rule{access, fd};
         ::syscall(SYS_landlock_add_rule, ruleset_, rule_path_beneath, &rule, 0);
     }
-    add_rule(scratch_, every_fs_right(abi), true);
+    add_rule(slot_.folder, every_fs_right(abi), true);
     if (kind_ == Confinement::Kind::program) {
         // Its file alone, to read and run but never to change, wherever it
         // is (the suite, the build cache).
@@ -605,9 +622,6 @@ Sandbox::~Sandbox()
 {
     if (ruleset_ >= 0)
         ::close(ruleset_);
-    remove_tree(scratch_);
-    if (uid_slot_ >= 0)
-        give_uid_slot(uid_slot_);
 }
 
 const char* Sandbox::apply() const noexcept

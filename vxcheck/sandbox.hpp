@@ -2,8 +2,9 @@
 // programs and the user's compile command, both untrusted.  Each runs in a
 // Landlock domain of its own (which files it may read, write or run; no TCP;
 // no signal or ptrace beyond its domain), under a seccomp filter (no socket
-// at all), with bounds on its processes, memory and CPU time, and in a fresh
-// scratch folder removed afterwards.  Nothing here needs a privilege.
+// at all), with bounds on its processes, memory and CPU time, and in a
+// scratch folder of its own, empty when it starts and emptied when it ends.
+// Nothing here needs a privilege.
 #ifndef VXCHECK_SANDBOX_HPP
 #define VXCHECK_SANDBOX_HPP
 
@@ -69,7 +70,7 @@ public:
     Sandbox(const Confinement& request);
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
-    // Removes the scratch folder.
+    // Empties the scratch folder.
     ~Sandbox();
 
     // The child's part: returns the step that failed, with errno set, or
@@ -77,7 +78,7 @@ public:
     const char* apply() const noexcept;
     // The scratch folder, the program's TMPDIR (and working folder for a
     // case's program).
-    const std::string& scratch() const { return scratch_; }
+    const std::string& scratch() const { return slot_.folder; }
     bool scratch_is_working_folder() const { return kind_ == Confinement::Kind::program; }
     // A program's copy in its scratch folder, run instead of the file, or
     // empty when the file runs where it is.
@@ -97,10 +98,18 @@ private:
     Confinement::Kind kind_;
     std::chrono::milliseconds cpu_limit_;
     bool emulated_ = false;
-    std::string scratch_;
+    // The run's slot it holds: its scratch folder and, under root, its user.
+    struct Slot {
+        Slot();
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot();
+        int number;
+        std::string folder;
+    };
+    Slot slot_;
     std::string program_;
     int ruleset_ = -1;
-    int uid_slot_ = -1;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
     char uid_map_[32] = {};

@@ -416,6 +416,34 @@ int main(void)
     EXPECT_NE(cases.at("timer").report_us, std::nullopt);
 }
 
+// Cases one after another in the same run: each finds its working folder
+// empty, however the one before left it.
+TEST_P(SandboxTest, EachCaseStartsInAnEmptyWorkingFolder)
+{
+    const std::string body = R"(
+    int entries = 0;
+    DIR *folder = opendir(".");
+    for (struct dirent *entry; folder && (entry = readdir(folder));)
+        entries += strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0;
+    printf("%d\n", entries);
+    FILE *f = fopen("litter.txt", "w");
+    fputs("left behind\n", f);
+    fclose(f);
+    mkdir("locked", 0700);
+    fclose(fopen("locked/inside", "w"));
+    chmod("locked", 0);
+    symlink("/etc/passwd", "link");
+    chmod(".", 0500);)";
+    for (const char* name : {"first", "second", "third"}) {
+        write_file(
+            suite / (std::string(name) + ".c"),
+            program(random_mark(), body).insert(0, "#include <dirent.h>\n#include <sys/stat.h>\n"));
+        write_file(suite / (std::string(name) + ".out"), "0\n");
+    }
+    const auto outcome = run({"-j", "1"});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+}
+
 TEST_P(SandboxTest, OnStopsWhereAProtectionIsMissing)
 {
     write_file(suite / "plain.c", program(random_mark(), "    puts(\"plain\");"));
