@@ -205,6 +205,20 @@ struct ChildPlan {
     int error = 0;
 };
 
+// A confined program that runs where it is runs from the very file its
+// walls let it run, even where its name has been given to another since;
+// a script, whose interpreter opens it by name, is run by its name.
+int exec_program(const ChildPlan& plan)
+{
+    const int fd = plan.sandbox != nullptr ? plan.sandbox->program_fd() : -1;
+    if (fd >= 0) {
+        ::syscall(SYS_execveat, fd, "", plan.argv, plan.envp, AT_EMPTY_PATH);
+        if (errno != ENOENT)
+            return -1;
+    }
+    return ::execve(plan.path, plan.argv, plan.envp);
+}
+
 // Shares the parent's memory until exec, as vfork does, so that it must
 // only make system calls; a failure is left in the plan.
 int child_main(void* argument)
@@ -243,9 +257,7 @@ int child_main(void* argument)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // A file just written may still be open in a child another thread
     // started meanwhile, until that child's own exec closes it.
-    for (int tries = 0;
-         ::execve(plan.path, plan.argv, plan.envp) != 0 && errno == ETXTBSY && tries < 1000;
-         ++tries) {
+    for (int tries = 0; exec_program(plan) != 0 && errno == ETXTBSY && tries < 1000; ++tries) {
         const timespec pause{0, 1000000};
         ::nanosleep(&pause, nullptr);
     }

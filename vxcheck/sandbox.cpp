@@ -297,6 +297,18 @@ bool link_into_usr(const char* folder)
            fs::canonical(folder, error).string().starts_with("/usr/");
 }
 
+bool add_landlock_rule(int ruleset, int fd, std::uint64_t access)
+{
+    const PathBeneath rule{rights_for(fd, access), fd};
+    return ::syscall(SYS_landlock_add_rule, ruleset, rule_path_beneath, &rule, 0) == 0;
+}
+
+[[noreturn]] void throw_unruled(const fs::path& path, int error)
+{
+    throw std::runtime_error(
+        fmt::format("cannot give {} to the sandbox: {}", path.string(), std::strerror(error)));
+}
+
 // What any program needs to start and run: the system's programs and
 // libraries, the loader's cache, the number of processors, and the devices
 // that stand for nothing.
@@ -410,14 +422,17 @@ bool copy_program(const fs::path& from, const std::string& to)
     return ok;
 }
 
-// Whether a case's program may run from where it is: as the run's own
-// user it may whenever vxcheck may; a user of the case's own (under root)
-// needs a file that anyone may run, or an emulator, which only reads it.
+// Whether a case's program may run from where it is, through the file it
+// was when its walls were made.  As the run's own user it may whenever
+// vxcheck may; a user of the case's own (under root) needs a file that
+// anyone may run.  An emulator reads the program by its name, which a
+// build of the same case in another run may give to a new file meanwhile,
+// so an emulated program runs from a copy.
 bool runnable_in_place(const fs::path& program, bool emulated)
 {
     struct stat info {};
-    return !walls.can.root || emulated ||
-           (::stat(program.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0);
+    return !emulated && (!walls.can.root ||
+                         (::stat(program.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0));
 }
 
 struct ScratchRootRemover {
@@ -567,8 +582,14 @@ Sandbox::Sandbox(const Confinement& request)
     if (kind_ == Confinement::Kind::program) {
         // Its file alone, to read and run but never to change, wherever it
         // is (the suite, the build cache).
-        if (program_.empty())
-            add_rule(request.file, read_and_run, true);
+        if (program_.empty()) {
+            program_fd_ = open_path(request.file);
+            if (program_fd_ < 0)
+                throw std::runtime_error(
+                    fmt::format("cannot open {}: {}", request.file.string(), std::strerror(errno)));
+            if (!add_landlock_rule(ruleset_, program_fd_, read_and_run))
+                throw_unruled(request.file, errno);
+        }
         for (const auto& word : request.emulator)
             if (word.starts_with('/'))
                 add_rule(word, read_and_run, false);
@@ -591,13 +612,11 @@ void Sandbox::add_rule(const fs::path& path, std::uint64_t access, bool required
         throw std::runtime_error(
             fmt::format("cannot open {} for the sandbox: {}", path.string(), std::strerror(errno)));
     }
-    const PathBeneath rule{rights_for(fd, access), fd};
-    const long added = ::syscall(SYS_landlock_add_rule, ruleset_, rule_path_beneath, &rule, 0);
+    const bool added = add_landlock_rule(ruleset_, fd, access);
     const int error = errno;
     ::close(fd);
-    if (added != 0 && required)
-        throw std::runtime_error(
-            fmt::format("cannot give {} to the sandbox: {}", path.string(), std::strerror(error)));
+    if (!added && required)
+        throw_unruled(path, error);
 }
 
 // What the source's folder shares with the other cases (headers, files it
@@ -622,6 +641,8 @@ Sandbox::~Sandbox()
 {
     if (ruleset_ >= 0)
         ::close(ruleset_);
+    if (program_fd_ >= 0)
+        ::close(program_fd_);
 }
 
 const char* Sandbox::apply() const noexcept

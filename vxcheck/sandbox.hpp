@@ -83,6 +83,9 @@ public:
     // A program's copy in its scratch folder, run instead of the file, or
     // empty when the file runs where it is.
     const std::string& program() const { return program_; }
+    // The file a program that runs where it is was when its walls were
+    // made, the one they let it run (open for its path alone); or -1.
+    int program_fd() const { return program_fd_; }
     // Learns what marks the processes of the confinement, once its first
     // one has been started.
     void started(pid_t first);
@@ -110,6 +113,7 @@ private:
     Slot slot_;
     std::string program_;
     int ruleset_ = -1;
+    int program_fd_ = -1;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
     char uid_map_[32] = {};

@@ -11,8 +11,11 @@
 #include <map>
 #include <netinet/in.h>
 #include <random>
+#include <regex>
+#include <set>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -177,11 +180,22 @@ protected:
         fs::create_directories(suite);
     }
 
+    // A run of the suite on the test's target, its results in RESULTS.
+    std::vector<std::string> args_for(const fs::path& folder, const std::string& results)
+    {
+        return {"--target",
+                GetParam().arch,
+                "--vxlib",
+                GetParam().build_tree,
+                folder.string(),
+                "--json",
+                (dir.path() / results).string()};
+    }
+
     ProcessOutcome run(std::vector<std::string> args)
     {
-        args.insert(args.begin(),
-                    {"--target", GetParam().arch, "--vxlib", GetParam().build_tree, suite.string(),
-                     "--json", (dir.path() / "results.json").string()});
+        const auto common = args_for(suite, "results.json");
+        args.insert(args.begin(), common.begin(), common.end());
         return run_vxcheck(args);
     }
 
@@ -416,16 +430,17 @@ int main(void)
     EXPECT_NE(cases.at("timer").report_us, std::nullopt);
 }
 
-// Cases one after another in the same run: each finds its working folder
-// empty, however the one before left it.
-TEST_P(SandboxTest, EachCaseStartsInAnEmptyWorkingFolder)
+// Cases one after another in the same run: none finds in its working
+// folder what the one before left there, however it left it.
+TEST_P(SandboxTest, NoCaseFindsWhatTheCaseBeforeLeft)
 {
     const std::string body = R"(
-    int entries = 0;
-    DIR *folder = opendir(".");
-    for (struct dirent *entry; folder && (entry = readdir(folder));)
-        entries += strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0;
-    printf("%d\n", entries);
+    struct stat info;
+    int found = 0;
+    const char *left[] = {"litter.txt", "locked", "link"};
+    for (int i = 0; i < 3; ++i)
+        found += lstat(left[i], &info) == 0;
+    printf("%d\n", found);
     FILE *f = fopen("litter.txt", "w");
     fputs("left behind\n", f);
     fclose(f);
@@ -435,13 +450,41 @@ TEST_P(SandboxTest, EachCaseStartsInAnEmptyWorkingFolder)
     symlink("/etc/passwd", "link");
     chmod(".", 0500);)";
     for (const char* name : {"first", "second", "third"}) {
-        write_file(
-            suite / (std::string(name) + ".c"),
-            program(random_mark(), body).insert(0, "#include <dirent.h>\n#include <sys/stat.h>\n"));
+        write_file(suite / (std::string(name) + ".c"),
+                   program(random_mark(), body).insert(0, "#include <sys/stat.h>\n"));
         write_file(suite / (std::string(name) + ".out"), "0\n");
     }
     const auto outcome = run({"-j", "1"});
     EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+}
+
+// Under root, each case runs as a user of its own so that the bound on
+// processes counts its processes alone: two runs at the same time must
+// never give their cases the same user.
+TEST_P(SandboxTest, RunsAtTheSameTimeGiveTheirCasesUsersOfTheirOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the cases of an ordinary user's run have a user namespace each";
+    write_file(suite / "who.c",
+               program(random_mark(), "    printf(\"%u\\n\", (unsigned)getuid());"));
+    write_file(suite / "who.out", "the case's user\n");
+    ProcessOutcome outcomes[2];
+    {
+        std::thread other([&] { outcomes[1] = run_vxcheck(args_for(suite, "other.json")); });
+        outcomes[0] = run_vxcheck(args_for(suite, "one.json"));
+        other.join();
+    }
+    std::set<std::string> users;
+    for (const char* results : {"one.json", "other.json"}) {
+        const auto cases = cases_by_name(read_results_file(dir.path() / results));
+        const auto& message = cases.at("who").message;
+        std::smatch user;
+        ASSERT_TRUE(std::regex_search(message, user, std::regex(R"re(actual   line 1: "(\d+)")re")))
+            << message;
+        EXPECT_NE(user[1], "0");
+        users.insert(user[1]);
+    }
+    EXPECT_EQ(users.size(), 2u) << outcomes[0].out << outcomes[1].out;
 }
 
 TEST_P(SandboxTest, OnStopsWhereAProtectionIsMissing)
