@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "name_spelling.hpp"
+#include "results_fields.hpp"
 #include "setup_error.hpp"
 
 using json = nlohmann::ordered_json;
@@ -16,83 +17,153 @@ namespace vxcheck {
 
 namespace {
 
-template <typename T>
-json optional_value(const std::optional<T>& value)
-{
-    return value ? json(*value) : json(nullptr);
-}
+using results_fields::described;
+using results_fields::fields;
 
-template <typename T>
-std::optional<T> optional_field(const json& object, const char* name)
-{
-    if (!object.contains(name) || object.at(name).is_null())
-        return std::nullopt;
-    return object.at(name).get<T>();
-}
+template <class T>
+constexpr bool is_optional = false;
+template <class T>
+constexpr bool is_optional<std::optional<T>> = true;
 
-json spread_to_json(const TimeSpread& spread)
-{
-    return {{"min", spread.min}, {"median", spread.median}};
-}
+void add_versions(json& j, const std::vector<TargetVersions>& versions);
+std::vector<TargetVersions> versions_from_run(const json& j, const std::string& targets);
 
-TimeSpread spread_from_json(const json& j)
-{
-    return {j.at("min").get<double>(), j.at("median").get<double>()};
-}
+// Builds the object of a described struct, field by field.
+class FieldWriter {
+public:
+    explicit FieldWriter(json& j) : j_(j) {}
 
-// Only a repeated case has the member, so that other results keep their form.
-void add_repeated(json& j, const std::optional<RepeatedTimes>& repeated)
-{
-    if (!repeated)
-        return;
-    j["repeat"] = {
-        {"runs", repeated->runs},
-        {"wall_s", spread_to_json(repeated->wall_s)},
-        {"cpu_s", spread_to_json(repeated->cpu_s)},
-        {"report_us", repeated->report_us ? spread_to_json(*repeated->report_us) : json(nullptr)},
-    };
-}
+    template <class T>
+    void operator()(const char* key, const T& value)
+    {
+        j_[key] = value_of(value);
+    }
+    void name(const char* key, const std::string& name) { j_[key] = spelled_name(name); }
+    void verdict(const char* key, Verdict verdict) { j_[key] = verdict_name(verdict); }
+    void measured(const char* key, double value, const std::string&) { j_[key] = value; }
+    template <class T>
+    void only_when_some(const char* key, const std::optional<T>& value)
+    {
+        if (value)
+            j_[key] = value_of(*value);
+    }
+    void versions(const std::vector<TargetVersions>& versions, const std::string&)
+    {
+        add_versions(j_, versions);
+    }
 
-std::optional<RepeatedTimes> repeated_from_json(const json& j)
-{
-    if (!j.contains("repeat") || j.at("repeat").is_null())
-        return std::nullopt;
-    const auto& r = j.at("repeat");
-    RepeatedTimes times{r.at("runs").get<unsigned>(), spread_from_json(r.at("wall_s")),
-                        spread_from_json(r.at("cpu_s")), std::nullopt};
-    if (!r.at("report_us").is_null())
-        times.report_us = spread_from_json(r.at("report_us"));
-    return times;
-}
+    template <class T>
+    static json value_of(const T& value)
+    {
+        if constexpr (is_optional<T>) {
+            return value ? value_of(*value) : json(nullptr);
+        }
+        else if constexpr (described<T>) {
+            json j = json::object();
+            FieldWriter writer(j);
+            fields(writer, value);
+            return j;
+        }
+        else {
+            return json(value);
+        }
+    }
 
-json case_to_json(const CaseResult& c)
-{
-    json j = {
-        {"name", spelled_name(c.name)},
-        {"target", c.target},
-        {"verdict", verdict_name(c.verdict)},
-        {"status", optional_value(c.status)},
-        {"expected_status", c.expected_status},
-        {"signal", optional_value(c.signal)},
-        {"report_us", optional_value(c.report_us)},
-        {"build_s", c.build_s},
-        {"wall_s", c.wall_s},
-        {"cpu_s", c.cpu_s},
-        {"stdout_bytes", c.stdout_bytes},
-        {"stderr_bytes", c.stderr_bytes},
-        {"message", c.message},
-    };
-    add_repeated(j, c.repeated);
-    return j;
-}
+private:
+    json& j_;
+};
 
-// A time that a clock measured: never below 0.
-double time_field(const json& j, const char* name, const std::string& case_name)
+// Sets each member from its field.  A strict reader, of an object written
+// whole, needs every key; any other takes a missing one as the default
+// that the member holds.
+class FieldReader {
+public:
+    FieldReader(const json& j, bool strict) : j_(j), strict_(strict) {}
+
+    template <class T>
+    void operator()(const char* key, T& member) const
+    {
+        if constexpr (is_optional<T>) {
+            if (strict_ ? j_.at(key).is_null() : !has(key))
+                member = std::nullopt;
+            else
+                read(j_.at(key), member.emplace(), strict_);
+        }
+        else if constexpr (described<T>) {
+            if (strict_ || j_.contains(key))
+                read(j_.at(key), member, strict_);
+        }
+        else {
+            member = strict_ ? j_.at(key).template get<T>() : j_.value(key, member);
+        }
+    }
+
+    void name(const char* key, std::string& member) const
+    {
+        const auto spelling = j_.at(key).get<std::string>();
+        auto name = name_from_spelling(spelling);
+        if (!name)
+            throw std::invalid_argument(
+                fmt::format("a name spelled with \\\\ and \\xNN escapes, found \"{}\"", spelling));
+        member = std::move(*name);
+    }
+
+    void verdict(const char* key, Verdict& member) const
+    {
+        const auto verdict = parse_verdict(j_.at(key).get<std::string>());
+        if (!verdict)
+            throw std::invalid_argument("an unknown verdict \"" + j_.at(key).get<std::string>() +
+                                        "\"");
+        member = *verdict;
+    }
+
+    void measured(const char* key, double& member, const std::string& case_name) const
+    {
+        const double value = j_.value(key, member);
+        if (value < 0)
+            throw std::invalid_argument(fmt::format("found a {} of {} in the case \"{}\"", key,
+                                                    value, spelled_name(case_name)));
+        member = value;
+    }
+
+    template <class T>
+    void only_when_some(const char* key, std::optional<T>& member) const
+    {
+        if (!has(key))
+            member = std::nullopt;
+        else
+            read(j_.at(key), member.emplace(), true);
+    }
+
+    void versions(std::vector<TargetVersions>& member, const std::string& targets) const
+    {
+        member = versions_from_run(j_, targets);
+    }
+
+    template <class T>
+    static void read(const json& j, T& value, bool strict)
+    {
+        if constexpr (described<T>) {
+            const FieldReader reader(j, strict);
+            fields(reader, value);
+        }
+        else {
+            value = j.get<T>();
+        }
+    }
+
+private:
+    bool has(const char* key) const { return j_.contains(key) && !j_.at(key).is_null(); }
+
+    const json& j_;
+    bool strict_;
+};
+
+template <class T>
+T read_object(const json& j)
 {
-    const double value = j.value(name, 0.0);
-    if (value < 0)
-        throw std::invalid_argument(fmt::format("found a {} of {} in the case \"{}\"", name, value,
-                                                spelled_name(case_name)));
+    T value;
+    FieldReader::read(j, value, false);
     return value;
 }
 
@@ -106,66 +177,23 @@ void check_names_unique(const std::vector<CaseResult>& cases)
                 fmt::format("found the case \"{}\" twice", spelled_name(c.name)));
 }
 
-CaseResult case_from_json(const json& j)
-{
-    CaseResult c;
-    const auto spelling = j.at("name").get<std::string>();
-    auto name = name_from_spelling(spelling);
-    if (!name)
-        throw std::invalid_argument(
-            fmt::format("a name spelled with \\\\ and \\xNN escapes, found \"{}\"", spelling));
-    c.name = std::move(*name);
-    c.target = j.value("target", std::string());
-    const auto verdict = parse_verdict(j.at("verdict").get<std::string>());
-    if (!verdict)
-        throw std::invalid_argument("an unknown verdict \"" + j.at("verdict").get<std::string>() +
-                                    "\"");
-    c.verdict = *verdict;
-    c.status = optional_field<int>(j, "status");
-    c.expected_status = j.value("expected_status", 0);
-    c.signal = optional_field<std::string>(j, "signal");
-    c.report_us = optional_field<std::int64_t>(j, "report_us");
-    c.build_s = j.value("build_s", 0.0);
-    c.wall_s = time_field(j, "wall_s", c.name);
-    c.cpu_s = time_field(j, "cpu_s", c.name);
-    c.stdout_bytes = j.value("stdout_bytes", std::size_t{0});
-    c.stderr_bytes = j.value("stderr_bytes", std::size_t{0});
-    c.message = j.value("message", std::string());
-    c.repeated = repeated_from_json(j);
-    return c;
-}
-
-} // namespace
-
-namespace {
-
 // A program's bytes need not be UTF-8; in a message they are replaced, not refused.
 std::string dumped(const json& j)
 {
     return j.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
-json versions_to_json(const Versions& v)
-{
-    return {{"compiler", v.compiler}, {"emulator", v.emulator}, {"vxlib", v.vxlib}};
-}
-
-Versions versions_from_json(const json& v)
-{
-    return {v.value("compiler", std::string()), v.value("emulator", std::string()),
-            v.value("vxlib", std::string())};
-}
-
 // "versions" holds the first target's, for readers that know of one target;
 // beside it "target_versions" holds each target's by its name.
 void add_versions(json& j, const std::vector<TargetVersions>& versions)
 {
-    j["versions"] = versions_to_json(versions.empty() ? Versions{} : versions.front().versions);
+    j["versions"] =
+        FieldWriter::value_of(versions.empty() ? Versions{} : versions.front().versions);
     if (versions.size() < 2)
         return;
     json by_target = json::object();
     for (const auto& [target, v] : versions)
-        by_target[target] = versions_to_json(v);
+        by_target[target] = FieldWriter::value_of(v);
     j["target_versions"] = std::move(by_target);
 }
 
@@ -176,52 +204,12 @@ std::vector<TargetVersions> versions_from_run(const json& j, const std::string& 
     if (j.contains("target_versions")) {
         std::vector<TargetVersions> versions;
         for (const auto& [target, v] : j.at("target_versions").items())
-            versions.push_back({target, versions_from_json(v)});
+            versions.push_back({target, read_object<Versions>(v)});
         return versions;
     }
     if (!j.contains("versions"))
         return {};
-    return {{targets.substr(0, targets.find(',')), versions_from_json(j.at("versions"))}};
-}
-
-// Everything but the cases.
-json run_to_json(const RunResults& r)
-{
-    json j = {
-        {"name", optional_value(r.name)},
-        {"vxcheck_version", r.vxcheck_version},
-        {"target", r.target},
-        {"options",
-         {{"jobs", r.options.jobs},
-          {"timeout_s", r.options.timeout_s},
-          {"status_in_output", r.options.status_in_output},
-          {"filter", optional_value(r.options.filter)},
-          {"shard", r.options.shard}}},
-    };
-    add_versions(j, r.versions);
-    j["started"] = r.started;
-    j["wall_s"] = r.wall_s;
-    j["interrupted"] = optional_value(r.interrupted);
-    return j;
-}
-
-void run_from_json(const json& j, RunResults& r)
-{
-    r.name = optional_field<std::string>(j, "name");
-    r.vxcheck_version = j.value("vxcheck_version", std::string());
-    r.target = j.value("target", std::string());
-    if (j.contains("options")) {
-        const auto& o = j.at("options");
-        r.options.jobs = o.value("jobs", 1u);
-        r.options.timeout_s = o.value("timeout_s", 10.0);
-        r.options.status_in_output = o.value("status_in_output", false);
-        r.options.filter = optional_field<std::string>(o, "filter");
-        r.options.shard = o.value("shard", std::string("1/1"));
-    }
-    r.versions = versions_from_run(j, r.target);
-    r.started = j.value("started", std::string());
-    r.wall_s = j.value("wall_s", 0.0);
-    r.interrupted = optional_field<std::string>(j, "interrupted");
+    return {{targets.substr(0, targets.find(',')), read_object<Versions>(j.at("versions"))}};
 }
 
 // Each case is read as soon as its object ends and dropped from the
@@ -235,7 +223,7 @@ RunResults read_results(std::istream& in)
         if (depth == 1 && event == json::parse_event_t::key)
             in_cases = parsed == "cases";
         if (in_cases && depth == 2 && event == json::parse_event_t::object_end) {
-            r.cases.push_back(case_from_json(parsed));
+            r.cases.push_back(read_object<CaseResult>(parsed));
             return false;
         }
         return true;
@@ -245,7 +233,7 @@ RunResults read_results(std::istream& in)
         throw std::invalid_argument("found no object");
     if (!j.at("cases").is_array() || !j.at("cases").empty())
         throw std::invalid_argument("expected \"cases\" to be an array of objects");
-    run_from_json(j, r);
+    FieldReader::read(j, r, false);
     // Results of a run of one target need not name it in every case.
     for (auto& c : r.cases)
         if (c.target.empty())
@@ -258,12 +246,12 @@ RunResults read_results(std::istream& in)
 
 void write_results(std::ostream& out, const RunResults& r)
 {
-    auto run = dumped(run_to_json(r));
+    auto run = dumped(FieldWriter::value_of(r));
     run.resize(run.size() - 2); // the closing "\n}"
     out << run << ",\n  \"cases\": [";
     const char* separator = "\n    ";
     for (const auto& c : r.cases) {
-        std::string item = dumped(case_to_json(c));
+        std::string item = dumped(FieldWriter::value_of(c));
         out << separator;
         for (char byte : item)
             byte == '\n' ? out << "\n    " : out << byte;
