@@ -65,6 +65,27 @@ struct Expected {
     std::vector<std::string> message_parts;
 };
 
+// The run's cases are the table's, each as its row says; a passed one has
+// no message.
+void expect_cases(const std::map<std::string, CaseResult>& cases,
+                  const std::vector<Expected>& table)
+{
+    EXPECT_EQ(cases.size(), table.size());
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(cases.contains(row.name));
+        const auto& c = cases.at(row.name);
+        EXPECT_EQ(c.verdict, row.verdict) << c.message;
+        EXPECT_EQ(c.status, row.status);
+        EXPECT_EQ(c.signal, row.signal);
+        for (const auto& part : row.message_parts)
+            EXPECT_NE(c.message.find(part), std::string::npos) << c.message;
+        if (row.verdict == Verdict::passed) {
+            EXPECT_EQ(c.message, "");
+        }
+    }
+}
+
 TEST_P(SuiteTest, EachCaseGetsItsVerdict)
 {
     const auto suite = copy_fixture("verdicts", dir.path());
@@ -100,20 +121,7 @@ TEST_P(SuiteTest, EachCaseGetsItsVerdict)
         {"no_expected", Verdict::no_expected, std::nullopt, {}, {"no_expected.out"}},
     };
     const auto cases = cases_by_name(results());
-    EXPECT_EQ(cases.size(), table.size());
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(cases.contains(row.name));
-        const auto& c = cases.at(row.name);
-        EXPECT_EQ(c.verdict, row.verdict) << c.message;
-        EXPECT_EQ(c.status, row.status);
-        EXPECT_EQ(c.signal, row.signal);
-        for (const auto& part : row.message_parts)
-            EXPECT_NE(c.message.find(part), std::string::npos) << c.message;
-        if (row.verdict == Verdict::passed) {
-            EXPECT_EQ(c.message, "");
-        }
-    }
+    expect_cases(cases, table);
     // The timer report's total, parsed; a program that times nothing reports 0.
     EXPECT_GT(cases.at("sub/timer").report_us.value_or(0), 0);
     EXPECT_EQ(cases.at("sum").report_us, 0);
@@ -152,17 +160,7 @@ TEST_P(SuiteTest, RejectionTests)
          {"bad_pattern.build-error: expected a regular"}},
         {"both", Verdict::no_expected, std::nullopt, {}, {"both both.out and both.build-error"}},
     };
-    const auto cases = cases_by_name(results());
-    EXPECT_EQ(cases.size(), table.size());
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(cases.contains(row.name));
-        const auto& c = cases.at(row.name);
-        EXPECT_EQ(c.verdict, row.verdict) << c.message;
-        EXPECT_EQ(c.status, std::nullopt); // none of them is run
-        for (const auto& part : row.message_parts)
-            EXPECT_NE(c.message.find(part), std::string::npos) << c.message;
-    }
+    expect_cases(cases_by_name(results()), table); // none of them is run: no status
     // A second run takes the refusals from the build cache, with their messages.
     run(suite, {}, "again.json");
     const auto again = cases_by_name(results("again.json"));
