@@ -7,6 +7,17 @@ using namespace vxcheck;
 
 namespace {
 
+// The case "c" in `dir`, whose expected output file holds `text`.
+Case case_expecting(const std::filesystem::path& dir, const std::string& text)
+{
+    Case c;
+    c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
+    c.program = dir / "c";
+    c.expected = dir / "c.out";
+    test::write_file(*c.expected, text);
+    return c;
+}
+
 TEST(StatusLine, SplitFromTheExpectedOutput)
 {
     struct Row {
@@ -78,12 +89,7 @@ TEST(LoadExpectation, AStatusOutsideZeroTo255IsRefusedWithTheReason)
     for (const auto& row : table) {
         SCOPED_TRACE(row.out + row.status);
         test::TempDir dir;
-        Case c;
-        c.name =
-            std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
-        c.program = dir.path() / "c";
-        c.expected = dir.path() / "c.out";
-        test::write_file(*c.expected, row.out);
+        auto c = case_expecting(dir.path(), row.out);
         if (!row.status.empty()) {
             c.status = dir.path() / "c.status";
             test::write_file(*c.status, row.status);
@@ -101,11 +107,7 @@ TEST(LoadExpectation, AnOutputOfManyPiecesWithinTheLimitIsKeptWhole)
     for (int line = 0; output.size() < 300000; ++line)
         output += std::to_string(line) + "\n";
     test::TempDir dir;
-    Case c;
-    c.name = std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
-    c.program = dir.path() / "c";
-    c.expected = dir.path() / "c.out";
-    test::write_file(*c.expected, output + "7\n");
+    const auto c = case_expecting(dir.path(), output + "7\n");
     const auto loaded = load_expectation(c, true, 1 << 20);
     ASSERT_TRUE(loaded.expectation) << loaded.problem;
     EXPECT_FALSE(loaded.expectation->unread.has_value());
@@ -137,12 +139,7 @@ TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
     for (const auto& row : table) {
         SCOPED_TRACE(row.file.substr(0, 8) + " ... " + row.actual);
         test::TempDir dir;
-        Case c;
-        c.name =
-            std::string("c"); // gcc 12 -O3 warns of a false overlap for a literal assigned here
-        c.program = dir.path() / "c";
-        c.expected = dir.path() / "c.out";
-        test::write_file(*c.expected, row.file);
+        const auto c = case_expecting(dir.path(), row.file);
         const auto loaded = load_expectation(c, row.status_in_output, limit);
         ASSERT_TRUE(loaded.expectation) << loaded.problem;
         const auto& expected = *loaded.expectation;
@@ -159,11 +156,8 @@ TEST(LoadExpectation, ALongExpectedOutputIsKeptInPartAndDescribedAsAWhole)
 TEST(LoadExpectation, ALastLineLongerThanAnyStatusLineIsNoStatus)
 {
     test::TempDir dir;
-    Case c;
-    c.name = "c";
-    c.program = dir.path() / "c";
-    c.expected = dir.path() / "c.out";
-    test::write_file(*c.expected, std::string(10000, 'x') + "\n" + std::string(5000, ' ') + "3\n");
+    const auto c =
+        case_expecting(dir.path(), std::string(10000, 'x') + "\n" + std::string(5000, ' ') + "3\n");
     EXPECT_EQ(load_expectation(c, true, 16).problem,
               "c.out: expected the exit status as its last line");
     EXPECT_EQ(load_expectation(c, true, 1 << 20).expectation->status, 3);
