@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -14,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "file_text.hpp"
 #include "target/targets.hpp"
 #include "target/toolchain.hpp"
 
@@ -38,16 +37,13 @@ TempDir::~TempDir()
 
 std::string read_file(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return vxcheck::read_file_or_none(path).value_or("");
 }
 
 void write_file(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    vxcheck::write_file(path, text);
 }
 
 fs::path copy_fixture(const std::string& name, const fs::path& dir)

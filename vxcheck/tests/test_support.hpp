@@ -31,6 +31,8 @@ private:
     std::filesystem::path path_;
 };
 
+// Through the program's own reader and writer: a file that cannot be read
+// reads as empty, and a file is written with the folders it needs.
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 
