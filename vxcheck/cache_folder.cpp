@@ -1,14 +1,12 @@
 #include "cache_folder.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "fresh_folder.hpp"
 #include "setup_error.hpp"
 
 namespace fs = std::filesystem;
@@ -18,15 +16,6 @@ namespace vxcheck {
 namespace {
 
 constexpr const char* build_prefix = "build-";
-
-fs::path make_temporary(const fs::path& pattern)
-{
-    std::string text = pattern.string();
-    if (::mkdtemp(text.data()) == nullptr)
-        throw SetupError(fmt::format("cannot make a folder in {}: {}",
-                                     pattern.parent_path().string(), std::strerror(errno)));
-    return text;
-}
 
 void remove_build_folders(const fs::path& dir)
 {
@@ -45,8 +34,7 @@ void remove_build_folders(const fs::path& dir)
 CacheFolder::CacheFolder(fs::path dir) : path_(dir.empty() ? dir : fs::absolute(dir))
 {
     if (path_.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        path_ = make_temporary(fs::path(tmp && *tmp ? tmp : "/tmp") / "vxcheck-builds-XXXXXX");
+        path_ = make_fresh_folder(temporary_root(), "vxcheck-builds-");
         private_ = true;
         return;
     }
@@ -79,7 +67,7 @@ CacheFolder::~CacheFolder()
 
 fs::path CacheFolder::make_build_folder() const
 {
-    return make_temporary(path_ / (std::string(build_prefix) + "XXXXXX"));
+    return make_fresh_folder(path_, build_prefix);
 }
 
 } // namespace vxcheck

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -27,6 +26,7 @@
 
 #include <fmt/format.h>
 
+#include "fresh_folder.hpp"
 #include "setup_error.hpp"
 
 namespace fs = std::filesystem;
@@ -361,14 +361,9 @@ fs::path canonical_or_absolute(const fs::path& path)
 
 std::string make_scratch_root()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vxcheck-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw SetupError(fmt::format("cannot make a scratch folder in {}: {}",
-                                     fs::path(pattern).parent_path().string(),
-                                     std::strerror(errno)));
-    return canonical_or_absolute(pattern).string();
+    return canonical_or_absolute(
+               make_fresh_folder(temporary_root(), "vxcheck-", "a scratch folder"))
+        .string();
 }
 
 // Removes a tree that its program may have made hard to remove (folders

@@ -1,7 +1,6 @@
 #include "test_support.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "file_text.hpp"
+#include "fresh_folder.hpp"
 #include "target/targets.hpp"
 #include "target/toolchain.hpp"
 
@@ -22,11 +22,7 @@ namespace vxcheck::test {
 
 TempDir::TempDir()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "vxcheck-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = make_fresh_folder(temporary_root(), "vxcheck-test-");
 }
 
 TempDir::~TempDir()
