@@ -304,19 +304,19 @@ int reap(pid_t pid, rusage* usage)
 std::atomic<bool> subreaper{false};
 std::mutex adoption_lock;
 
-// The processes vxcheck adopted: its children that no call started.
+// The processes vxcheck adopted: its children that no call started.  The
+// kernel gives an orphan to the first living thread of its subreaper,
+// which is vxcheck's first thread, so only that thread's list is read
+// (every thread's, once for each case, would cost more than the case).
 std::vector<pid_t> adopted_processes()
 {
     std::vector<pid_t> adopted;
-    std::error_code error;
+    std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
     const std::lock_guard lock(groups_lock);
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream children(task.path() / "children");
-        pid_t pid = 0;
-        while (children >> pid)
-            if (own_children.count(pid) == 0)
-                adopted.push_back(pid);
-    }
+    pid_t pid = 0;
+    while (children >> pid)
+        if (own_children.count(pid) == 0)
+            adopted.push_back(pid);
     return adopted;
 }
 
