@@ -20,12 +20,19 @@ with_facts() {  # with_facts DIR COMMAND...
   "${@:2}"
 }
 
-# Runs "JOB_FUNCTION ARG" for each ARG, a few at a time as the cores allow,
-# and fails when any of them fails.
+# Runs "JOB_FUNCTION ARG" for each ARG, a few builds at a time as the
+# cores allow, and fails when any of them fails.
 run_in_parallel() {  # run_in_parallel JOB_FUNCTION ARG...
-  local job=$1 status=0 running=0 arg jobs
-  shift
-  jobs=$(( $(nproc) / 4 )); [ "$jobs" -ge 1 ] || jobs=1
+  local jobs=$(( $(nproc) / 4 ))
+  [ "$jobs" -ge 1 ] || jobs=1
+  run_at_most "$jobs" "$@"
+}
+
+# Runs "JOB_FUNCTION ARG" for each ARG, at most JOBS at a time, and fails
+# when any of them fails.
+run_at_most() {  # run_at_most JOBS JOB_FUNCTION ARG...
+  local jobs=$1 job=$2 status=0 running=0 arg
+  shift 2
   for arg in "$@"; do
     "$job" "$arg" &
     running=$((running + 1))
