@@ -21,10 +21,12 @@ with_facts() {  # with_facts DIR COMMAND...
 }
 
 # Runs "JOB_FUNCTION ARG" for each ARG, a few builds at a time as the
-# cores allow, and fails when any of them fails.
+# cores allow, and fails when any of them fails.  Two at least, so that
+# one build's serial steps (configuring, linking, its last tests) leave
+# the cores to the other.
 run_in_parallel() {  # run_in_parallel JOB_FUNCTION ARG...
   local jobs=$(( $(nproc) / 4 ))
-  [ "$jobs" -ge 1 ] || jobs=1
+  [ "$jobs" -ge 2 ] || jobs=2
   run_at_most "$jobs" "$@"
 }
 
