@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Makes the .tar.gz and the Debian packages of every target of
-# cmake/targets.txt (the "cross-package" preset: a release build under
-# /usr without the test suite) and uses each as a user would: the -dev
-# package's contents go into a scratch root, where the C++ example is
-# built through find_package and run; on the host the packaged programs
-# and manual pages are used too.  Then tests/multiarch_test.sh judges the
+# cmake/targets.txt and uses each as a user would.  Every other target's
+# come from the "cross-package" preset, a release build under /usr
+# without the test suite; the host's from the "package" preset's tree,
+# the same build with its tests, which is only brought up to date where
+# it has been built and tested before.  The -dev package's contents go
+# into a scratch root, where the C++ example is built through
+# find_package and run; on the host the packaged programs and manual
+# pages are used too.  Then tests/multiarch_test.sh judges the
 # packages with lintian, installs every -dev package together into one
 # dpkg database and builds and runs the installed C and assembly examples
 # for each target.
@@ -20,10 +23,21 @@ rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "$*"; return 1; }
 
+# The build folder that holds the packages of ARCH.
+package_dir() {  # package_dir ARCH
+  if [ "$1" = "$(host_key)" ]; then echo build/package; else echo "build/cross-package-$1"; fi
+}
+
 package() {  # package ARCH: configures, builds and packages, quiet unless it fails
-  local log=$work/$1.build.log
-  VXLIB_ARCH=$1 cmake --workflow --preset cross-package >"$log" 2>&1 ||
+  local log=$work/$1.build.log preset=cross-package
+  [ "$1" != "$(host_key)" ] || preset=package
+  VXLIB_ARCH=$1 make_packages_of "$preset" >"$log" 2>&1 ||
     { tail -n 30 "$log"; fail "$1: the packages were not made, see $log"; }
+}
+
+# A tree that is built already is only brought up to date before CPack.
+make_packages_of() {  # make_packages_of PRESET
+  cmake --preset "$1" && cmake --build --preset "$1" && cpack --preset "$1"
 }
 
 # The C++ example, from a CMake project of the user's with the build's
@@ -54,11 +68,12 @@ check_host_install() {  # check_host_install DIR ROOT
 }
 
 check_packages() {  # check_packages ARCH
-  with_facts "build/cross-package-$1" check_made_packages "$1"
+  with_facts "$(package_dir "$1")" check_made_packages "$1"
 }
 
 check_made_packages() {  # check_made_packages ARCH  (the build's facts in scope)
-  local dir=build/cross-package-$1 root=$work/root-$1 file
+  local dir root=$work/root-$1 file
+  dir=$(package_dir "$1")
   [ "$VXLIB_LIBDIR" = "lib/$VXLIB_MULTIARCH" ] || fail "$1: the library folder is $VXLIB_LIBDIR"
   for file in "${VXLIB_PACKAGES[@]}"; do
     [ -f "$dir/$file" ] || fail "$1: CPack made no $file"
@@ -75,4 +90,6 @@ check_made_packages() {  # check_made_packages ARCH  (the build's facts in scope
 
 run_in_parallel package "${keys[@]}"
 for key in "${keys[@]}"; do check_packages "$key"; done
-tests/multiarch_test.sh "${keys[@]/#/build/cross-package-}"
+dirs=()
+for key in "${keys[@]}"; do dirs+=("$(package_dir "$key")"); done
+tests/multiarch_test.sh "${dirs[@]}"
