@@ -266,18 +266,26 @@ int child_main(void* argument)
 }
 
 // Starts the child with every signal blocked until it has its own
-// dispositions; returns its pid, or -1.  The pid is known as vxcheck's own
-// before any other thread can look for adopted processes.
+// dispositions; returns its pid, or -1.  A child of vxcheck's first thread
+// is in the list that adopted processes are looked for in, so its pid is
+// known as vxcheck's own before any other thread can look.  Another
+// thread's child is in no such list and is recorded once started: its
+// set-up and exec, which this thread waits for, hold up no other thread.
 pid_t start_child(ChildPlan& plan)
 {
     std::vector<char> stack(256 * 1024);
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const std::lock_guard lock(groups_lock);
+    const bool first_thread = ::gettid() == ::getpid();
+    std::unique_lock lock(groups_lock, std::defer_lock);
+    if (first_thread)
+        lock.lock();
     const pid_t pid =
         ::clone(child_main, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
     const int error = errno;
+    if (!first_thread)
+        lock.lock();
     if (pid > 0) {
         running_groups.insert(pid);
         own_children.insert(pid);
