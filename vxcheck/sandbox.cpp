@@ -557,9 +557,20 @@ Sandbox::Sandbox(const Confinement& request)
         std::snprintf(uid_map_, sizeof uid_map_, "%u %u 1", uid_, uid_);
         std::snprintf(gid_map_, sizeof gid_map_, "%u %u 1", gid_, gid_);
     }
-    const int abi = walls.can.landlock_abi;
-    if (abi < 1)
+    if (walls.can.landlock_abi < 1)
         return;
+    try {
+        make_ruleset(request);
+    }
+    catch (...) {
+        close_descriptors(); // the destructor of a half-made one does not run
+        throw;
+    }
+}
+
+void Sandbox::make_ruleset(const Confinement& request)
+{
+    const int abi = walls.can.landlock_abi;
     const RulesetAttributes attributes{every_fs_right(abi),
                                        abi >= 4 ? net_bind_tcp | net_connect_tcp : 0,
                                        abi >= 6 ? scope_abstract_unix_socket | scope_signal : 0};
@@ -634,10 +645,16 @@ void Sandbox::add_shared_files(const fs::path& source)
 
 Sandbox::~Sandbox()
 {
-    if (ruleset_ >= 0)
-        ::close(ruleset_);
-    if (program_fd_ >= 0)
-        ::close(program_fd_);
+    close_descriptors();
+}
+
+void Sandbox::close_descriptors() noexcept
+{
+    for (int* fd : {&ruleset_, &program_fd_})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
 }
 
 const char* Sandbox::apply() const noexcept

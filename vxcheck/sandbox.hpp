@@ -95,7 +95,9 @@ public:
     std::string limit_reached(double cpu_s, long max_rss_kib, int signal) const;
 
 private:
+    void make_ruleset(const Confinement& request);
     void add_rule(const std::filesystem::path& path, std::uint64_t access, bool required);
+    void close_descriptors() noexcept;
     void add_shared_files(const std::filesystem::path& source);
 
     Confinement::Kind kind_;
