@@ -1,6 +1,5 @@
 // The report as Markdown tables.
-#include <fmt/format.h>
-
+#include "table.hpp"
 #include "writers.hpp"
 
 namespace vxcheck {
@@ -8,7 +7,7 @@ namespace vxcheck {
 namespace {
 
 // Text that a table cell shows as it is.
-std::string cell(std::string_view text)
+std::string escaped(std::string_view text)
 {
     std::string out;
     for (char c : text) {
@@ -24,11 +23,17 @@ std::string cell(std::string_view text)
     return out;
 }
 
-std::string row(const std::vector<std::string>& cells)
+std::string cell(const TableCell& cell)
+{
+    const auto text = escaped(cell.text);
+    return cell.marked ? "**" + text + "**" : text;
+}
+
+std::string row(const TableRow& cells)
 {
     std::string line = "|";
     for (const auto& c : cells)
-        line += " " + c + " |";
+        line += " " + cell(c) + " |";
     return line + "\n";
 }
 
@@ -40,44 +45,22 @@ std::string rule(std::size_t columns)
     return line + "\n";
 }
 
+// The header row, its rule, then the body.
+std::string table(const std::vector<TableRow>& rows)
+{
+    std::string md = row(rows.front()) + rule(rows.front().size());
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        md += row(rows[i]);
+    return md;
+}
+
 } // namespace
 
 std::string report_markdown(const Grade& grade)
 {
-    std::string md = "# vxcheck report\n\n";
-    md += row({"run", "target", "started", "score"}) + rule(4);
-    for (std::size_t r = 0; r < grade.runs.size(); ++r) {
-        const auto& results = grade.runs[r].results;
-        md += row({cell(grade.runs[r].label), cell(results.target), cell(results.started),
-                   fmt::format("{} ({:.1f}%)", score_text(grade.scores[r], grade.weighted),
-                               score_percent(grade.scores[r]))});
-    }
-    std::vector<std::string> header{"case"};
-    if (grade.weighted)
-        header.push_back("points");
-    for (const auto& run : grade.runs)
-        header.push_back(cell(run.label));
-    md += '\n';
-    md += row(header);
-    md += rule(header.size());
-    for (std::size_t c = 0; c < grade.cases.size(); ++c) {
-        std::vector<std::string> cells{cell(grade.cases[c])};
-        if (grade.weighted)
-            cells.push_back(fmt::format("{:g}", grade.points[c]));
-        for (const auto& result : grade.cells[c]) {
-            const auto text = cell_text(result);
-            // Failures stand out in the rendered table.
-            cells.push_back(is_failure(result.verdict) ? "**" + text + "**" : text);
-        }
-        md += row(cells);
-    }
-    std::vector<std::string> score{"**score**"};
-    if (grade.weighted)
-        score.push_back("");
-    for (const auto& s : grade.scores)
-        score.push_back(score_text(s, false));
-    md += row(score);
-    return md;
+    auto matrix = cases_table(grade);
+    matrix.push_back(passed_row(grade, "score"));
+    return "# vxcheck report\n\n" + table(runs_table(grade)) + "\n" + table(matrix);
 }
 
 } // namespace vxcheck
