@@ -32,9 +32,15 @@ std::string cell(const TableCell& cell)
 std::string row(const TableRow& cells)
 {
     std::string line = "|";
-    for (const auto& c : cells)
-        line += " " + cell(c) + " |";
-    return line + "\n";
+    // Appended piece by piece, which gcc 12 -O3 builds without a false
+    // overlap warning.
+    for (const auto& c : cells) {
+        line += ' ';
+        line += cell(c);
+        line += " |";
+    }
+    line += '\n';
+    return line;
 }
 
 std::string rule(std::size_t columns)
