@@ -297,16 +297,12 @@ bool link_into_usr(const char* folder)
            fs::canonical(folder, error).string().starts_with("/usr/");
 }
 
-bool add_landlock_rule(int ruleset, int fd, std::uint64_t access)
+// The rights beneath the file or folder that the descriptor is; a system
+// call alone, which a child about to exec may make.
+bool add_landlock_rule(int ruleset, int fd, std::uint64_t rights) noexcept
 {
-    const PathBeneath rule{rights_for(fd, access), fd};
+    const PathBeneath rule{rights, fd};
     return ::syscall(SYS_landlock_add_rule, ruleset, rule_path_beneath, &rule, 0) == 0;
-}
-
-[[noreturn]] void throw_unruled(const fs::path& path, int error)
-{
-    throw std::runtime_error(
-        fmt::format("cannot give {} to the sandbox: {}", path.string(), std::strerror(error)));
 }
 
 // What any program needs to start and run: the system's programs and
@@ -524,10 +520,11 @@ Sandbox::Slot::Slot()
 Sandbox::Slot::~Slot()
 {
     ::chmod(folder.c_str(), 0700);
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
+    std::error_code listing, checking;
+    for (const auto& entry : fs::directory_iterator(folder, listing))
         remove_tree(entry.path());
-    if (error || !fs::is_empty(folder, error) || error)
+    const bool emptied = !listing && fs::is_empty(folder, checking) && !checking;
+    if (!emptied)
         remove_tree(folder);
     give_slot(number);
 }
@@ -579,23 +576,15 @@ void Sandbox::make_ruleset(const Confinement& request)
         throw std::runtime_error(std::string("cannot make a Landlock ruleset: ") +
                                  std::strerror(errno));
     ::fcntl(ruleset_, F_SETFD, FD_CLOEXEC);
-    for (const auto& [fd, access] :
-         kind_ == Confinement::Kind::program ? walls.program_rules : walls.compiler_rules) {
-        const PathBeneath rule{access, fd};
-        ::syscall(SYS_landlock_add_rule, ruleset_, rule_path_beneath, &rule, 0);
-    }
+    for (const auto& [fd, rights] :
+         kind_ == Confinement::Kind::program ? walls.program_rules : walls.compiler_rules)
+        add_landlock_rule(ruleset_, fd, rights);
     add_rule(slot_.folder, every_fs_right(abi), true);
     if (kind_ == Confinement::Kind::program) {
         // Its file alone, to read and run but never to change, wherever it
         // is (the suite, the build cache).
-        if (program_.empty()) {
-            program_fd_ = open_path(request.file);
-            if (program_fd_ < 0)
-                throw std::runtime_error(
-                    fmt::format("cannot open {}: {}", request.file.string(), std::strerror(errno)));
-            if (!add_landlock_rule(ruleset_, program_fd_, read_and_run))
-                throw_unruled(request.file, errno);
-        }
+        if (program_.empty())
+            program_fd_ = open_with_rule(request.file, read_and_run);
         for (const auto& word : request.emulator)
             if (word.starts_with('/'))
                 add_rule(word, read_and_run, false);
@@ -608,21 +597,34 @@ void Sandbox::make_ruleset(const Confinement& request)
 }
 
 // A rule on one more file or folder; `required` ones that cannot be opened
-// fail the confinement, the others are left out.
+// or given fail the confinement, the others are left out.
 void Sandbox::add_rule(const fs::path& path, std::uint64_t access, bool required)
 {
+    if (required) {
+        ::close(open_with_rule(path, access));
+        return;
+    }
     const int fd = open_path(path);
-    if (fd < 0) {
-        if (!required)
-            return;
+    if (fd < 0)
+        return;
+    add_landlock_rule(ruleset_, fd, rights_for(fd, access));
+    ::close(fd);
+}
+
+// The file or folder, open for its path alone, with its rule given.
+int Sandbox::open_with_rule(const fs::path& path, std::uint64_t access)
+{
+    const int fd = open_path(path);
+    if (fd < 0)
         throw std::runtime_error(
             fmt::format("cannot open {} for the sandbox: {}", path.string(), std::strerror(errno)));
+    if (!add_landlock_rule(ruleset_, fd, rights_for(fd, access))) {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error(
+            fmt::format("cannot give {} to the sandbox: {}", path.string(), std::strerror(error)));
     }
-    const bool added = add_landlock_rule(ruleset_, fd, access);
-    const int error = errno;
-    ::close(fd);
-    if (!added && required)
-        throw_unruled(path, error);
+    return fd;
 }
 
 // What the source's folder shares with the other cases (headers, files it
@@ -704,8 +706,7 @@ const char* Sandbox::apply() const noexcept
         return "no new privileges";
     if (ruleset_ >= 0) {
         const int self = ::open("/proc/self", O_PATH | O_CLOEXEC);
-        const PathBeneath own{fs_read_file | fs_read_dir, self};
-        if (self < 0 || ::syscall(SYS_landlock_add_rule, ruleset_, rule_path_beneath, &own, 0) != 0)
+        if (self < 0 || !add_landlock_rule(ruleset_, self, fs_read_file | fs_read_dir))
             return "Landlock rule on /proc/self";
         ::close(self);
         if (::syscall(SYS_landlock_restrict_self, ruleset_, 0) != 0)

@@ -97,6 +97,7 @@ public:
 private:
     void make_ruleset(const Confinement& request);
     void add_rule(const std::filesystem::path& path, std::uint64_t access, bool required);
+    int open_with_rule(const std::filesystem::path& path, std::uint64_t access);
     void close_descriptors() noexcept;
     void add_shared_files(const std::filesystem::path& source);
 
